@@ -1,0 +1,57 @@
+# Vorlen: `make run` starts the game, `make test` runs every test.
+# Both install what is missing from Debian's packages first.
+
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+CMAKE_GEN  := -G Ninja
+
+.PHONY: all deps build build-asan run test test-plain test-asan fuzz bench assets tune clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+$(ASAN_BUILD)/build.ninja:
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVORLEN_SANITIZE=ON
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-asan: deps $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/app/vorlen
+
+test-plain: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails it.
+test-asan: build-asan
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	    ctest --output-on-failure -j $(JOBS)
+
+fuzz: deps
+	@tests/fuzz/run
+
+test: test-plain test-asan fuzz
+
+bench: build
+	$(BUILD)/bench/vorlen_bench
+
+# Redraw the pictures and rewrite the tune's chunk table from their generators.
+assets: deps
+	/usr/bin/python3 tools/draw_assets.py assets
+
+tune: deps
+	/usr/bin/python3 tools/make_tune.py --chunks tune/tune_chunks.cpp
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
