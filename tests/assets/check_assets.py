@@ -1,0 +1,113 @@
+#!/usr/bin/python3
+"""Redraws the pictures and checks them against the committed ones under assets/.
+
+    check_assets.py SOURCE_DIR
+
+Beyond byte equality it checks what the windows rely on: each picture's size at 1x and 2x,
+no transparency, a 2x file that is really drawn at 2x, the white ground under the title
+window's button, and dice whose pips sit symmetrically.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+
+# name -> 1x size; each also exists as name@2x.png at twice the size.
+EXPECTED = {"title": (480, 432), "logo": (32, 32), "arena_icon": (32, 32), "lamp": (14, 14)}
+for k in range(1, 7):
+    EXPECTED[f"design{k}"] = (32, 32)
+    EXPECTED[f"face{k}"] = (32, 32)
+
+# The title window puts its 113 x 25 button "Till spel" at (352, 112); the rules text keeps
+# left of x = 346 from the banner down to the table, so this strip must be bare white ground.
+BUTTON_STRIP = (346, 80, 480, 190)
+
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(ok)
+    print(("ok   " if ok else "FAIL ") + name + ("" if ok else ": " + detail))
+
+
+def pngs(folder):
+    return sorted(f for f in os.listdir(folder) if f.endswith(".png"))
+
+
+def main(source):
+    committed = os.path.join(source, "assets")
+    with tempfile.TemporaryDirectory() as fresh:
+        run = subprocess.run([sys.executable, os.path.join(source, "tools", "draw_assets.py"),
+                              fresh], capture_output=True, text=True)
+        check("generator runs", run.returncode == 0, run.stderr)
+        if run.returncode != 0:
+            return 1
+
+        wanted = sorted(f"{n}{s}.png" for n in EXPECTED for s in ("", "@2x"))
+        check("generator draws exactly the listed pictures", pngs(fresh) == wanted,
+              f"got {pngs(fresh)}")
+        check("assets/ holds exactly the listed pictures", pngs(committed) == wanted,
+              f"got {pngs(committed)}")
+
+        for f in wanted:
+            a, b = os.path.join(fresh, f), os.path.join(committed, f)
+            same = os.path.exists(b) and open(a, "rb").read() == open(b, "rb").read()
+            check(f"{f} redraws byte for byte", same, "differs from the committed file; "
+                  "run tools/draw_assets.py assets")
+
+        for name, (w, h) in EXPECTED.items():
+            one = Image.open(os.path.join(fresh, f"{name}.png"))
+            two = Image.open(os.path.join(fresh, f"{name}@2x.png"))
+            check(f"{name} is {w}x{h}, RGB", one.size == (w, h) and one.mode == "RGB",
+                  f"{one.size} {one.mode}")
+            check(f"{name}@2x is {2 * w}x{2 * h}, RGB",
+                  two.size == (2 * w, 2 * h) and two.mode == "RGB", f"{two.size} {two.mode}")
+            if two.size == (2 * w, 2 * h):
+                blown_up = one.resize(two.size, Image.NEAREST)
+                check(f"{name}@2x is drawn, not enlarged",
+                      blown_up.tobytes() != two.tobytes(), "equals the 1x picture doubled")
+
+        for suffix, scale in (("", 1), ("@2x", 2)):
+            pic = Image.open(os.path.join(fresh, f"title{suffix}.png"))
+            strip = pic.crop(tuple(v * scale for v in BUTTON_STRIP))
+            colours = strip.getcolors(1 << 16) or []
+            check(f"title{suffix}: nothing drawn beside the button",
+                  colours == [(strip.width * strip.height, (255, 255, 255))],
+                  f"{len(colours)} colours in {BUTTON_STRIP}")
+
+        # A die face turned half a turn shows the same pips; the plain white design faces
+        # must therefore come out unchanged, which fails for a pip placed off by a pixel.
+        for k in range(1, 7):
+            for suffix in ("", "@2x"):
+                pic = Image.open(os.path.join(fresh, f"design{k}{suffix}.png"))
+                turned = pic.transpose(Image.ROTATE_180)
+                check(f"design{k}{suffix} is point-symmetric", pic.tobytes() == turned.tobytes())
+
+        # The navy faces share their pips: the centre pip of face 1 is the one of faces 3
+        # and 5, the corner pips of face 4 are those of faces 2, 3, 5 and 6.
+        for suffix, scale in (("", 1), ("@2x", 2)):
+            faces = {k: Image.open(os.path.join(fresh, f"face{k}{suffix}.png")) for k in
+                     range(1, 7)}
+            centre = tuple(v * scale for v in (12, 12, 20, 20))
+            for k in (3, 5):
+                check(f"face{k}{suffix} centre pip as face1",
+                      faces[k].crop(centre).tobytes() == faces[1].crop(centre).tobytes())
+            for box in ((4, 4, 12, 12), (20, 20, 28, 28)):
+                area = tuple(v * scale for v in box)
+                for k in (2, 3, 5, 6):
+                    check(f"face{k}{suffix} corner pip {box} as face4",
+                          faces[k].crop(area).tobytes() == faces[4].crop(area).tobytes())
+
+    failed = results.count(False)
+    print(f"{len(results) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.stderr.write("usage: check_assets.py SOURCE_DIR\n")
+        sys.exit(2)
+    sys.exit(main(sys.argv[1]))
