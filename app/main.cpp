@@ -1,0 +1,30 @@
+#include "app/program.h"
+#include "tune/media_player.h"
+#include "ui/controls.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vorlen"));
+    vorlen::installFontSubstitutes();
+
+    vorlen::SeededRandom random;
+    vorlen::Program program({
+        random,
+        &vorlen::createFluidPlayer,
+        // Ending the game ends everything at once: the player has been released by then, and
+        // no suspended handler (a throw between its dice, the finale's wait) may run on.
+        [] {
+            std::fflush(nullptr);
+            std::_Exit(EXIT_SUCCESS);
+        },
+        QCoreApplication::applicationDirPath(),
+    });
+    program.start();
+    return QApplication::exec();
+}

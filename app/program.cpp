@@ -1,0 +1,30 @@
+#include "app/program.h"
+
+namespace vorlen {
+
+Program::Program(Services services) : m_services(std::move(services)) {}
+
+Program::~Program() = default;
+
+void Program::start()
+{
+    m_title = std::make_unique<TitleForm>();
+    QObject::connect(m_title.get(), &TitleForm::noOptionClicked, m_title.get(),
+                     [this] { NoOption_Click(); });
+    m_title->show();
+    m_services.random.seed(secondsSinceMidnight());
+}
+
+void Program::NoOption_Click()
+{
+    if (m_arena)
+        return;
+    m_title->hide(); // for good: nothing shows the title window again
+    m_arena = std::make_unique<DiceArena>();
+    m_procedures = new ArenaProcedures(
+        m_state, *m_arena,
+        {m_services.random, m_services.createPlayer, m_services.endProgram});
+    m_procedures->Form_Load(m_services.programDirectory);
+}
+
+} // namespace vorlen

@@ -1,0 +1,240 @@
+// The two windows as a player meets them: the title window, the hand-over to the game window,
+// what the game window shows first, how its controls lie over each other, and the way out.
+
+#include "app/program.h"
+#include "tests/support/widget_test_main.h"
+#include "tests/support/scripted_random.h"
+#include "tune/tune_file.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vorlen;
+
+class WindowsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    test::ScriptedRandom m_random;
+    int m_ends = 0;
+    std::unique_ptr<Program> m_program;
+
+    DiceArena& openGameWindow()
+    {
+        m_program->titleForm().NoOption()->click();
+        DiceArena* arena = m_program->diceArena();
+        Q_ASSERT(arena);
+        return *arena;
+    }
+
+    // Controls that a player can see: shown, and inside the window's laid-out area.
+    QSet<QWidget*> seenControls(DiceArena& arena)
+    {
+        QSet<QWidget*> seen;
+        for (std::size_t i = 0; i < ArenaControlTable.size(); ++i) {
+            auto* widget = qobject_cast<QWidget*>(arena.controlAt(int(i)));
+            if (widget && widget->isVisible() && !widget->visibleRegion().isEmpty())
+                seen.insert(widget);
+        }
+        return seen;
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        QFile::remove(m_dir.filePath(TuneFileName));
+        m_ends = 0;
+        m_program = std::make_unique<Program>(Program::Services{
+            m_random, {}, [this] { ++m_ends; }, m_dir.path()});
+        m_program->start();
+    }
+
+    void cleanup() { m_program.reset(); }
+
+    void titleWindowComesFirst()
+    {
+        TitleForm& title = m_program->titleForm();
+        QVERIFY(title.isVisible());
+        QCOMPARE(title.size(), QSize(480, 433));
+        QCOMPARE(title.minimumSize(), title.maximumSize()); // fixed border
+        QVERIFY(title.windowTitle().isEmpty());
+        QVERIFY(!(title.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(title.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(title.NoOption()->text(), QStringLiteral("Till spel"));
+        QCOMPARE(title.NoOption()->geometry(), QRect(352, 112, 113, 25));
+        QCOMPARE(title.focusWidget(), title.NoOption());
+        QCOMPARE(m_random.seeds, 1);
+        QVERIFY(!m_program->diceArena());
+    }
+
+    void closingTheTitleWindowNeverOpensTheGame()
+    {
+        m_program->titleForm().close();
+        QVERIFY(!m_program->diceArena());
+        QVERIFY(!QFile::exists(m_dir.filePath(TuneFileName)));
+    }
+
+    void tillSpelHandsOverToTheGameWindow()
+    {
+        DiceArena& arena = openGameWindow();
+        QVERIFY(!m_program->titleForm().isVisible());
+        QVERIFY(arena.isVisible());
+        QCOMPARE(arena.windowTitle(), QStringLiteral("    SPEL MED TÄRNINGAR"));
+        QCOMPARE(arena.size(), QSize(419, 355));
+
+        const ContestState& state = m_program->state();
+        QCOMPARE(state.AppDir, m_dir.path() + QLatin1Char('/'));
+        QCOMPARE(state.OnesTable[3], std::int16_t(200));
+        QCOMPARE(state.SixesTable[4], std::int16_t(1000));
+        QCOMPARE(state.PlayerCount, std::int16_t(0));
+        QCOMPARE(state.ContestOver, False);
+        for (int i = 1; i <= 6; ++i)
+            QCOMPARE(state.Scores[i], std::int16_t(0));
+        QVERIFY(!arena.controls().PlayTimer->isActive());
+        QCOMPARE(arena.controls().PlayTimer->interval(), 200);
+    }
+
+    void gameWindowFirstShowsOnlyItsFourControls()
+    {
+        DiceArena& arena = openGameWindow();
+        const ArenaControls& c = arena.controls();
+        const QSet<QWidget*> expected{c.Reklam, c.Beginner, c.Exiter, c.ShowResult[0]};
+        QCOMPARE(seenControls(arena), expected);
+        QCOMPARE(arena.focusWidget(), static_cast<QWidget*>(c.Beginner));
+        // The face images are not hidden, yet never seen.
+        for (int i = 1; i <= 6; ++i) {
+            QVERIFY(!c.Store[i]->isHidden());
+            QVERIFY(c.Store[i]->visibleRegion().isEmpty());
+        }
+    }
+
+    void aHigherThrowButtonCoversALowerOne()
+    {
+        DiceArena& arena = openGameWindow();
+        const ArenaControls& c = arena.controls();
+        QSignalSpy clicks(&arena, &DiceArena::playerClicked);
+        for (int die = 0; die < 3 * 6; ++die) // each click throws
+            m_random.pushFaces({2});
+        const QPoint middle = c.Player[1]->geometry().center();
+
+        c.Player[1]->show();
+        c.Player[2]->show();
+        QCOMPARE(arena.childAt(middle), static_cast<QWidget*>(c.Player[2]));
+        QTest::mouseClick(arena.windowHandle(), Qt::LeftButton, {}, middle);
+        c.Player[2]->hide();
+        QCOMPARE(arena.childAt(middle), static_cast<QWidget*>(c.Player[1]));
+        QTest::mouseClick(arena.windowHandle(), Qt::LeftButton, {}, middle);
+        c.Player[6]->show();
+        QTest::mouseClick(arena.windowHandle(), Qt::LeftButton, {}, middle);
+
+        QCOMPARE(clicks.count(), 3);
+        QCOMPARE(clicks[0][0].toInt(), 2);
+        QCOMPARE(clicks[1][0].toInt(), 1);
+        QCOMPARE(clicks[2][0].toInt(), 6);
+    }
+
+    void buttonsLieInFrontOfLabelsAndPictures()
+    {
+        DiceArena& arena = openGameWindow();
+        const ArenaControls& c = arena.controls();
+        // Every button and picture box is made to lie above every label and image.
+        const QObjectList& order = c.Beginner->parentWidget()->children(); // back to front
+        const auto place = [&](QWidget* w) { return order.indexOf(w); };
+        int frontmostLabelOrImage = -1;
+        int rearmostButtonOrBox = int(order.size());
+        for (QObject* child : order) {
+            const int at = order.indexOf(child);
+            if (qobject_cast<Label*>(child) || qobject_cast<Image*>(child))
+                frontmostLabelOrImage = std::max(frontmostLabelOrImage, at);
+            else if (qobject_cast<QPushButton*>(child) || qobject_cast<PictureBox*>(child))
+                rearmostButtonOrBox = std::min(rearmostButtonOrBox, at);
+        }
+        QVERIFY(frontmostLabelOrImage < rearmostButtonOrBox);
+        QVERIFY(place(c.Player[6]) > place(c.Counter[6]));
+        QVERIFY(place(c.Exiter) > place(c.Beginner));
+    }
+
+    void tabVisitsTheButtonsInTheGameOrder()
+    {
+        DiceArena& arena = openGameWindow();
+        const ArenaControls& c = arena.controls();
+        for (int i = 1; i <= 6; ++i) {
+            c.Player[i]->show();
+            c.Counter[i]->show();
+        }
+        QList<QWidget*> expected;
+        for (int i = 1; i <= 5; ++i)
+            expected << c.Player[i];
+        expected << c.Beginner << c.Exiter;
+        for (int i = 1; i <= 6; ++i)
+            expected << c.Counter[i];
+        expected << c.Player[6];
+
+        QList<QWidget*> visited;
+        QWidget* w = c.Player[1];
+        do {
+            visited << w;
+            w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible())
+                w = w->nextInFocusChain();
+        } while (w != c.Player[1]);
+        QCOMPARE(visited, expected);
+    }
+
+    void resizingMovesNothing()
+    {
+        DiceArena& arena = openGameWindow();
+        QList<QRect> before;
+        for (std::size_t i = 0; i < ArenaControlTable.size(); ++i)
+            if (auto* w = qobject_cast<QWidget*>(arena.controlAt(int(i))))
+                before << w->geometry();
+        const QSet<QWidget*> seenBefore = seenControls(arena);
+
+        arena.resize(1000, 900);
+        arena.showMaximized();
+        QCoreApplication::processEvents();
+
+        QList<QRect> after;
+        for (std::size_t i = 0; i < ArenaControlTable.size(); ++i)
+            if (auto* w = qobject_cast<QWidget*>(arena.controlAt(int(i))))
+                after << w->geometry();
+        QCOMPARE(after, before);
+        QCOMPARE(seenControls(arena), seenBefore); // the face images stay out of sight
+    }
+
+    void quitButtonEndsTheProgram()
+    {
+        DiceArena& arena = openGameWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&arena));
+        QTest::mouseClick(arena.windowHandle(), Qt::LeftButton, {},
+                          arena.controls().Exiter->geometry().center());
+        QCOMPARE(m_ends, 1);
+        QVERIFY(!m_program->state().TuneControl);
+    }
+
+    void closeBoxEndsTheProgram()
+    {
+        DiceArena& arena = openGameWindow();
+        arena.close();
+        QCOMPARE(m_ends, 1);
+    }
+
+    void quitButtonIsSolidRed()
+    {
+        DiceArena& arena = openGameWindow();
+        const QImage shot = arena.grab().toImage();
+        const QRect exiter = arena.controls().Exiter->geometry();
+        QCOMPARE(shot.pixelColor(exiter.left() + 8, exiter.center().y()), QColor(255, 0, 0));
+        const QRect heading = arena.controls().ShowResult[0]->geometry();
+        QCOMPARE(shot.pixelColor(heading.right() - 4, heading.center().y()), QColor(255, 255, 0));
+    }
+};
+
+VORLEN_WIDGET_TEST_MAIN(WindowsTest)
+
+#include "test_windows.moc"

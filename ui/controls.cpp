@@ -1,0 +1,125 @@
+#include "ui/controls.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace vorlen {
+
+PushButton::PushButton(QWidget* parent) : QPushButton(parent) {}
+
+void PushButton::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    QString shown = caption;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    setText(shown);
+}
+
+QString PushButton::caption() const
+{
+    return m_caption;
+}
+
+void PushButton::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!event->isAutoRepeat())
+            click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+Label::Label(QWidget* parent, bool autoSize) : QLabel(parent), m_autoSize(autoSize)
+{
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setWordWrap(!autoSize);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Label::setCaption(const QString& caption)
+{
+    setText(caption);
+    if (m_autoSize)
+        resize(sizeHint());
+}
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
+{
+    setAutoFillBackground(true);
+}
+
+void PictureBox::setPicture(const QIcon& picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void PictureBox::setBorderWidth(int pixels)
+{
+    m_border = pixels;
+    update();
+}
+
+void PictureBox::setBorderColor(const QColor& color)
+{
+    m_borderColor = color;
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_border > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_borderColor);
+        const QRect all = rect();
+        painter.drawRect(all.x(), all.y(), all.width(), m_border);
+        painter.drawRect(all.x(), all.bottom() - m_border + 1, all.width(), m_border);
+        painter.drawRect(all.x(), all.y(), m_border, all.height());
+        painter.drawRect(all.right() - m_border + 1, all.y(), m_border, all.height());
+    }
+    if (m_picture.isNull())
+        return;
+    const QSize size = m_picture.availableSizes().value(0, QSize(32, 32));
+    const QPixmap pixmap = m_picture.pixmap(size, devicePixelRatioF());
+    painter.drawPixmap(QRect(QPoint(m_border, m_border), size), pixmap);
+}
+
+Image::Image(QWidget* parent, bool stretch) : QWidget(parent), m_stretch(stretch)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Image::setPicture(const QIcon& picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void Image::paintEvent(QPaintEvent*)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    const QSize natural = m_picture.availableSizes().value(0, size());
+    const QSize target = m_stretch ? size() : natural;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_stretch);
+    painter.drawPixmap(QRect(QPoint(0, 0), target), m_picture.pixmap(target, devicePixelRatioF()));
+}
+
+void installFontSubstitutes()
+{
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+}
+
+QFont gameFont(qreal pointSize, bool bold)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace vorlen

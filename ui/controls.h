@@ -1,0 +1,89 @@
+#pragma once
+
+// The kinds of control the game's windows are made of. Each one is a thin Qt widget that
+// offers exactly what the game needs: show and hide, a caption, a picture, a tag.
+
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+namespace vorlen {
+
+// A push button. Enter and Return press it like Space does, so the game can be played from the
+// keyboard alone. The caption shows exactly what it is given: an '&' is not a shortcut.
+class PushButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit PushButton(QWidget* parent);
+    void setCaption(const QString& caption);
+    QString caption() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QString m_caption;
+};
+
+// Static text, never interpreted as markup. With auto-size the label follows its caption on one
+// line, keeping its top-left corner; without it the caption wraps within the label's size.
+class Label : public QLabel
+{
+    Q_OBJECT
+public:
+    Label(QWidget* parent, bool autoSize);
+    void setCaption(const QString& caption);
+    QString caption() const { return text(); }
+
+private:
+    bool m_autoSize;
+};
+
+// Shows one picture at its top-left corner on its background colour, inside an optional border.
+class PictureBox : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget* parent);
+    void setPicture(const QIcon& picture);
+    QIcon picture() const { return m_picture; }
+    void setBorderWidth(int pixels);
+    void setBorderColor(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QIcon m_picture;
+    int m_border = 0;
+    QColor m_borderColor = Qt::black;
+};
+
+// A picture that takes no input, with a text tag. With stretch the picture fills the control.
+class Image : public QWidget
+{
+    Q_OBJECT
+public:
+    Image(QWidget* parent, bool stretch);
+    void setPicture(const QIcon& picture);
+    QIcon picture() const { return m_picture; }
+    void setTag(const QString& tag) { m_tag = tag; }
+    QString tag() const { return m_tag; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QIcon m_picture;
+    QString m_tag;
+    bool m_stretch;
+};
+
+// The game's one font face, "MS Sans Serif", which Debian lacks: Liberation Sans has the
+// closest metrics. Call once before any window is made.
+void installFontSubstitutes();
+QFont gameFont(qreal pointSize, bool bold = false);
+
+} // namespace vorlen

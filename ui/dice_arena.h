@@ -1,0 +1,65 @@
+#pragma once
+
+// The game window: every control made from the control table, reachable by name and index, and
+// the window's events handed on as signals. The window holds no rules; the contest code acts
+// on its controls.
+
+// moc cannot read the Swedish control names; it needs nothing from these headers.
+#ifndef Q_MOC_RUN
+#include "ui/arena_controls.h"
+#endif
+#include "ui/controls.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+
+namespace vorlen {
+
+class DiceArena : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr QSize InnerSize{419, 355};
+
+    DiceArena();
+
+    ArenaControls& controls() { return m_controls; }
+    // The control made from a row of the table, in table order.
+    QObject* controlAt(int row) const { return m_byRow[row]; }
+
+signals:
+    void beginnerClicked();
+    void counterClicked(int index);
+    void playerClicked(int index);
+    void exiterClicked();
+    void playTimerTicked();
+    // The window is being closed (close box, system menu, or the desktop going down). The
+    // handler ends the program; the window never refuses to close.
+    void unloading();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QObject* makeControl(const ControlRow& row);
+    template <class T>
+    T* find(ControlName name, int index) const;
+    void collectControls();
+    void connectEvents();
+    void setTabOrder();
+
+    // Holds every visible control; it keeps the laid-out size when the window grows, so a
+    // larger window only shows more of the button-face background, never what lies outside.
+    QWidget* m_inner;
+    std::array<QObject*, ArenaControlTable.size()> m_byRow{};
+    ArenaControls m_controls;
+    bool m_centred = false;
+};
+
+// Centres a top-level window on the available area of its screen.
+void centreOnScreen(QWidget* window);
+
+} // namespace vorlen

@@ -1,0 +1,71 @@
+#include "ui/title_form.h"
+
+#include "ui/dice_arena.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace vorlen {
+
+TitleForm::TitleForm()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_picture(QStringLiteral(":/assets/title.png")), m_noOption(new PushButton(this))
+{
+    setWindowTitle(QString());
+    setWindowIcon(QIcon(QStringLiteral(":/assets/logo.png")));
+    setFixedSize(InnerSize);
+    setFont(gameFont(8.25));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    m_noOption->setCaption(QStringLiteral("Till spel"));
+    m_noOption->setGeometry(352, 112, 113, 25);
+    m_noOption->setFocus();
+    connect(m_noOption, &QPushButton::clicked, this, &TitleForm::noOptionClicked);
+}
+
+void TitleForm::paintEvent(QPaintEvent*)
+{
+    // Drawn unscaled from the top-left; a @2x picture keeps it sharp on a scaled display.
+    QPainter painter(this);
+    const QSize size(480, 432);
+    painter.drawPixmap(QRect(QPoint(0, 0), size), m_picture.pixmap(size, devicePixelRatioF()));
+}
+
+void TitleForm::showEvent(QShowEvent* event)
+{
+    if (!m_centred) {
+        m_centred = true;
+        centreOnScreen(this);
+    }
+    QWidget::showEvent(event);
+    clearNetWindowName();
+}
+
+void TitleForm::clearNetWindowName()
+{
+    // Qt never leaves a title bar empty: for an empty title it puts the program's name into
+    // _NET_WM_NAME, which desktops prefer. The title window's bar is meant to stay blank.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t* connection = x11->connection();
+    static constexpr char name[] = "_NET_WM_NAME";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return;
+    xcb_delete_property(connection, static_cast<xcb_window_t>(winId()), atom->atom);
+    xcb_flush(connection);
+    std::free(atom);
+}
+
+} // namespace vorlen
