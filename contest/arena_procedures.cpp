@@ -1,0 +1,247 @@
+#include "contest/arena_procedures.h"
+
+#include "contest/rules.h"
+#include "tune/tune_file.h"
+#include "tune/tune_playback.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QInputDialog>
+
+namespace vorlen {
+
+ArenaProcedures::ArenaProcedures(ContestState& state, DiceArena& window, Services services)
+    : QObject(&window), m_state(state), m_window(window), m_c(window.controls()),
+      m_services(std::move(services))
+{
+    connect(&window, &DiceArena::beginnerClicked, this, &ArenaProcedures::Beginner_Click);
+    connect(&window, &DiceArena::counterClicked, this, &ArenaProcedures::Counter_Click);
+    connect(&window, &DiceArena::playerClicked, this, &ArenaProcedures::Player_Click);
+    connect(&window, &DiceArena::exiterClicked, this, &ArenaProcedures::Exiter_Click);
+    connect(&window, &DiceArena::playTimerTicked, this, &ArenaProcedures::Playtimer_Timer);
+    connect(&window, &DiceArena::unloading, this, &ArenaProcedures::Form_Unload);
+}
+
+// ---- start-up and end -------------------------------------------------------------------
+
+void ArenaProcedures::Form_Load(const QString& programDirectory)
+{
+    m_state.AppDir = withTrailingSeparator(QDir::toNativeSeparators(programDirectory), QDir::separator());
+    m_window.show();
+    InitScoreTables(m_state);
+    provideTuneFile(m_state);
+}
+
+void ArenaProcedures::Form_Unload()
+{
+    try {
+        ReleaseTune(m_state);
+    } catch (...) {
+        // A failed release must not keep the program from ending.
+    }
+    m_services.endProgram();
+}
+
+void ArenaProcedures::Exiter_Click()
+{
+    // Closing the window unloads it, and the unload ends the program.
+    m_window.close();
+}
+
+// ---- set-up and turns -------------------------------------------------------------------
+
+void ArenaProcedures::Beginner_Click()
+{
+    for (int i = 1; i <= MaxPlayers; ++i) {
+        m_c.Player[i]->hide();
+        m_c.Counter[i]->show();
+        m_state.Scores[i] = 0;
+    }
+    m_c.Resultat->setCaption(QString());
+    m_c.Beginner->hide();
+    m_c.Spelarantal->show();
+    m_state.ContestOver = False;
+}
+
+void ArenaProcedures::Counter_Click(int index)
+{
+    m_c.Spelarantal->hide();
+    for (int i = 1; i <= MaxPlayers; ++i)
+        m_c.Counter[i]->hide();
+    m_state.PlayerCount = static_cast<std::int16_t>(index);
+    for (int i = 1; i <= m_state.PlayerCount; ++i) {
+        m_state.PlayerNames[i] = askName(i);
+        m_c.Player[i]->setCaption(m_state.PlayerNames[i] + QStringLiteral(" kastar"));
+    }
+    m_c.Resultat->setCaption(QString());
+    PlayRounds();
+}
+
+QString ArenaProcedures::askName(int player)
+{
+    QInputDialog dialog(&m_window);
+    dialog.setWindowTitle(QStringLiteral("Vorlen"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(QStringLiteral("Vad heter spelare nr ") + QString::number(player));
+    dialog.setTextValue(QString());
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Avbryt"));
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.textValue(); // exactly as typed; empty when nothing was typed
+}
+
+void ArenaProcedures::PlayRounds()
+{
+    startRound();
+}
+
+void ArenaProcedures::startRound()
+{
+    for (int i = 1; i <= m_state.PlayerCount; ++i) {
+        m_c.Player[i]->hide();
+        m_state.HasThrown[i] = False;
+    }
+    m_c.Resultat->setCaption(QString());
+    m_c.Tillägg->show();
+    m_c.Resultat->show();
+    CurrentPlayer = 1;
+    m_c.Player[1]->show();
+}
+
+void ArenaProcedures::Player_Click(int index)
+{
+    // A click that arrives while the dice of a running throw are still rolling is dropped: the
+    // running throw moves the turn on when it has finished, and two throws never interleave.
+    if (ThrowRunning == True)
+        return;
+    ThrowRunning = True;
+    ThrowDice(index);
+    m_state.HasThrown[index] = True;
+    ThrowRunning = False;
+    if (m_state.ContestOver == True)
+        return;
+    // A covered button of a player who has already thrown, pressed from the keyboard: that
+    // throw counted for its player, and the turn stays where it is.
+    if (m_state.HasThrown[CurrentPlayer] == False)
+        return;
+    if (CurrentPlayer < m_state.PlayerCount) {
+        ++CurrentPlayer;
+        m_c.Player[CurrentPlayer]->show();
+    } else {
+        ShowStandings();
+        startRound();
+    }
+}
+
+// ---- throw and scoring ------------------------------------------------------------------
+
+void ArenaProcedures::ThrowDice(int player)
+{
+    m_state.OnesCount = 0;
+    m_state.SixesCount = 0;
+    m_c.InfoIt->show();
+    for (int i = 1; i <= 6; ++i)
+        m_c.GreenLamp[i]->hide();
+    for (int i = 1; i <= 6; ++i) {
+        m_c.DicePresent[i]->show();
+        std::int16_t face = 0;
+        do {
+            // Let the window paint and answer clicks between the dice, the quit button too.
+            QCoreApplication::processEvents();
+            face = drawFace(m_services.random.next());
+        } while (face < 1 || face > 6);
+        Image* store = m_c.Store[face];
+        m_c.DicePresent[i]->setPicture(store->picture());
+        if (store->tag().toInt() == 1) {
+            ++m_state.OnesCount;
+            m_c.GreenLamp[i]->show();
+        }
+        if (store->tag().toInt() == 6) {
+            ++m_state.SixesCount;
+            m_c.GreenLamp[i]->show();
+        }
+    }
+    ScoreThrow(player);
+}
+
+void ArenaProcedures::ScoreThrow(int player)
+{
+    if (m_state.ContestOver == True)
+        return;
+    const std::int16_t points = throwPoints(m_state, m_state.OnesCount, m_state.SixesCount);
+    m_state.Scores[player] = static_cast<std::int16_t>(m_state.Scores[player] + points);
+    m_c.Resultat->setCaption(QString::number(m_state.Scores[player]));
+    if (m_state.Scores[player] > 2998) {
+        ShowStandings();
+        EndContest();
+    }
+}
+
+// ---- standings --------------------------------------------------------------------------
+
+void ArenaProcedures::ShowStandings()
+{
+    const int n = m_state.PlayerCount;
+    m_state.RankNames.clear();
+    for (int i = 1; i <= n; ++i)
+        m_state.RankNames.append(m_state.PlayerNames[i]);
+    const std::vector<Standing> ranks = rankStandings(m_state.PlayerNames, m_state.Scores, n);
+    for (int r = 1; r <= n; ++r) {
+        m_c.ShowResult[r]->show();
+        m_c.ShowResult[r]->setCaption(standingsLine(r, ranks[r - 1].name, ranks[r - 1].total));
+    }
+}
+
+// ---- contest end ------------------------------------------------------------------------
+
+void ArenaProcedures::EndContest()
+{
+    m_c.Finale->show();
+    for (int i = 1; i <= MaxPlayers; ++i) {
+        m_c.Player[i]->hide();
+        m_c.Counter[i]->hide();
+        m_state.Scores[i] = 0;
+    }
+    m_c.Resultat->setCaption(QString());
+    m_c.Spelarantal->hide();
+    m_c.Resultat->hide();
+    m_state.TunePath = tuneFilePath(m_state.AppDir);
+    PlayTune(m_state, *m_c.PlayTimer, m_services.createPlayer);
+    m_state.ContestOver = True;
+    if (m_state.TuneFailed == False)
+        waitForTuneEnd();
+    for (int i = 1; i <= MaxPlayers; ++i)
+        m_c.ShowResult[i]->hide();
+    m_c.Tillägg->hide();
+    m_c.Beginner->show();
+    m_c.Finale->hide();
+}
+
+void ArenaProcedures::waitForTuneEnd()
+{
+    // The window keeps handling events while the tune plays, but nothing spins: a light timer
+    // looks at the position a few times a second and ends the wait once it reaches the
+    // duration. Quitting meanwhile ends the program from inside the unload, so this wait
+    // never resumes after it.
+    const std::shared_ptr<MediaPosition> position = m_state.TunePosition;
+    if (tuneAtEnd(*position))
+        return;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (tuneAtEnd(*position))
+            loop.quit();
+    });
+    poll.start();
+    loop.exec();
+}
+
+void ArenaProcedures::Playtimer_Timer()
+{
+    vorlen::Playtimer_Timer(m_state, *m_c.PlayTimer);
+}
+
+} // namespace vorlen

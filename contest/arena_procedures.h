@@ -1,0 +1,64 @@
+#pragma once
+
+// The game window's procedures: start-up, a contest's set-up and turns, the throw and its
+// scoring, the standings, the contest end, and the window's unload.
+//
+// Order of a throw: Player_Click marks the throw as running, ThrowDice rolls the six dice one
+// after another (letting pending window events run before each draw, so the dice appear one by
+// one and the quit button stays alive), ScoreThrow adds the points and, when the thrower's
+// total passes 2998, draws the final standings and runs EndContest, which returns only when the
+// finale tune has finished. Back in Player_Click the turn moves on, or a new round starts after
+// the standings are refreshed.
+
+#include "contest/contest_state.h"
+#include "contest/random_source.h"
+#include "ui/dice_arena.h"
+
+#include <QObject>
+
+#include <functional>
+
+namespace vorlen {
+
+class ArenaProcedures : public QObject
+{
+    Q_OBJECT
+public:
+    struct Services
+    {
+        RandomSource& random;
+        MediaPlayerFactory createPlayer;
+        // Ends the whole program at once: no handler runs after it, and no waiting step resumes.
+        std::function<void()> endProgram;
+    };
+
+    ArenaProcedures(ContestState& state, DiceArena& window, Services services);
+
+    void Form_Load(const QString& programDirectory);
+    void Form_Unload();
+    void Exiter_Click();
+    void Beginner_Click();
+    void Counter_Click(int index);
+    void PlayRounds();
+    void Player_Click(int index);
+    void ThrowDice(int player);
+    void ScoreThrow(int player);
+    void ShowStandings();
+    void EndContest();
+    void Playtimer_Timer();
+
+    std::int16_t CurrentPlayer = 0;
+    Flag ThrowRunning = False;
+
+private:
+    void startRound();
+    QString askName(int player);
+    void waitForTuneEnd();
+
+    ContestState& m_state;
+    DiceArena& m_window;
+    ArenaControls& m_c;
+    Services m_services;
+};
+
+} // namespace vorlen
