@@ -1,0 +1,322 @@
+// The player against the real FluidSynth, a real SoundFont and a PulseAudio null sink.
+//
+// The null sink plays at roughly, not exactly, wall-clock speed and may stall at a cold start,
+// so the waits here are generous deadlines and never assume that play time equals wall time.
+
+#include "midi_bytes.h"
+#include "tune/fluid_player.h"
+#include "tune/midi_file.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+
+using namespace vorlen;
+using namespace vorlen::test;
+
+namespace {
+
+struct Player
+{
+    std::shared_ptr<MediaControl> control;
+    std::shared_ptr<MediaPosition> position;
+    std::shared_ptr<BasicAudio> audio;
+
+    double now() const
+    {
+        double seconds = -1.0;
+        return position->get_CurrentPosition(seconds) ? seconds : -1.0;
+    }
+    double duration() const
+    {
+        double seconds = -1.0;
+        return position->get_Duration(seconds) ? seconds : -1.0;
+    }
+};
+
+Player makePlayer()
+{
+    Player p;
+    p.control = createFluidPlayer();
+    if (p.control) {
+        p.position = queryInterface<MediaPosition>(p.control);
+        p.audio = queryInterface<BasicAudio>(p.control);
+    }
+    return p;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// Loudness (root mean square of 16-bit samples) of what the null sink plays over the next
+// milliseconds, or -1 when nothing could be recorded.
+double soundLevel(int ms)
+{
+    QProcess recorder;
+    recorder.start(QStringLiteral("parec"),
+                   {QStringLiteral("--device=nul.monitor"), QStringLiteral("--raw"),
+                    QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                    QStringLiteral("--rate=8000"), QStringLiteral("--latency-msec=20")});
+    if (!recorder.waitForStarted(5000))
+        return -1.0;
+    QTest::qWait(ms);
+    recorder.terminate();
+    recorder.waitForFinished(5000);
+    const QByteArray data = recorder.readAllStandardOutput();
+    const qsizetype samples = data.size() / 2;
+    if (samples < 8000 * ms / 1000 / 2)
+        return -1.0; // not even half the time recorded
+    double sum = 0.0;
+    for (qsizetype i = 0; i < samples; ++i) {
+        const auto low = static_cast<quint8>(data[2 * i]);
+        const auto high = static_cast<quint8>(data[2 * i + 1]);
+        const double value = static_cast<qint16>(quint16(low | (high << 8)));
+        sum += value * value;
+    }
+    return std::sqrt(sum / double(samples));
+}
+
+// Sound levels: the tune's piano measures about 200 while it plays.
+constexpr double kAudible = 50.0;
+constexpr double kSilent = 2.0;
+
+// Long enough for the whole tune even when the sink runs slow and stalls at its start.
+constexpr int kPlayDeadlineMs = static_cast<int>(kTwoTempoTuneSeconds * 2000) + 10000;
+
+} // namespace
+
+class TestFluidPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void renderRefusesBadFiles_data();
+    void renderRefusesBadFiles();
+    void operationsNeedARenderedTune();
+    void durationComesFromTheTempoMap();
+    void playsToTheEndAndStaysThereAfterStop_data();
+    void playsToTheEndAndStaysThereAfterStop();
+    void stopMidTuneKeepsThePosition();
+    void secondPlayerPlaysFromTheStart();
+    void releasingMidTuneIsSafe();
+
+private:
+    QString writeFile(const QString& name, const Bytes& bytes);
+
+    QTemporaryDir m_dir;
+    QString m_tune;
+};
+
+QString TestFluidPlayer::writeFile(const QString& name, const Bytes& bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) !=
+            qint64(bytes.size()))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestFluidPlayer::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_tune = writeFile(QStringLiteral("Congratulation.mid"), twoTempoTune());
+    QVERIFY2(!qEnvironmentVariableIsEmpty("PULSE_SERVER"), "run under tests/support/with-pulse");
+}
+
+void TestFluidPlayer::renderRefusesBadFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Bytes>("bytes");
+
+    const Bytes tune = twoTempoTune();
+    QTest::newRow("missing file") << QString() << Bytes{};
+    QTest::newRow("directory") << QStringLiteral(".") << Bytes{};
+    QTest::newRow("empty") << QStringLiteral("empty.mid") << Bytes{};
+    QTest::newRow("text") << QStringLiteral("text.mid") << text("MThd? No, just words.\n");
+    QTest::newRow("cut in a track")
+        << QStringLiteral("cut.mid") << Bytes(tune.begin(), tune.end() - 12);
+    // Legal in the format, but FluidSynth stops at escaped sysex and would never reach the end.
+    QTest::newRow("escaped sysex")
+        << QStringLiteral("escape.mid")
+        << join({header(0, 1, 96), track(join({{0x00, 0xF7, 0x01, 0xF8}, endOfTrack()}))});
+}
+
+void TestFluidPlayer::renderRefusesBadFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(Bytes, bytes);
+
+    QString path;
+    if (name.isEmpty())
+        path = m_dir.filePath(QStringLiteral("no such tune.mid"));
+    else if (name == QLatin1String("."))
+        path = m_dir.path();
+    else
+        path = writeFile(name, bytes);
+
+    Player p = makePlayer();
+    QVERIFY(p.control);
+    QVERIFY(!p.control->RenderFile(path.toStdString()));
+    double seconds = 0.0;
+    QVERIFY(!p.position->get_Duration(seconds));
+}
+
+void TestFluidPlayer::operationsNeedARenderedTune()
+{
+    Player p = makePlayer();
+    QVERIFY(p.control);
+    QVERIFY(p.position);
+    QVERIFY(p.audio);
+    double seconds = 0.0;
+    QVERIFY(!p.control->Run());
+    QVERIFY(!p.position->get_Duration(seconds));
+    QVERIFY(!p.position->get_CurrentPosition(seconds));
+}
+
+void TestFluidPlayer::durationComesFromTheTempoMap()
+{
+    Player p = makePlayer();
+    QVERIFY(p.control);
+    QVERIFY(p.control->RenderFile(m_tune.toStdString()));
+    QCOMPARE(p.duration(), parseMidiFile(twoTempoTune())->durationSeconds());
+    QVERIFY(qAbs(p.duration() - kTwoTempoTuneSeconds) < 1e-12);
+    QCOMPARE(p.now(), 0.0);
+}
+
+void TestFluidPlayer::playsToTheEndAndStaysThereAfterStop_data()
+{
+    QTest::addColumn<QString>("path");
+
+    // FluidSynth reads only a six-byte header; the player must hand it one even when the file
+    // has a longer header, and FluidSynth must skip the unknown chunk as the reader does.
+    const Bytes tune = twoTempoTune();
+    const Bytes unusual = join({chunk("MThd", {0, 1, 0, 2, 0, 96, 0xAB, 0xCD}),
+                                chunk("XFIH", {1, 2, 3}), Bytes(tune.begin() + 14, tune.end())});
+    QTest::newRow("tune file") << m_tune;
+    QTest::newRow("long header, unknown chunk")
+        << writeFile(QStringLiteral("unusual.mid"), unusual);
+}
+
+void TestFluidPlayer::playsToTheEndAndStaysThereAfterStop()
+{
+    QFETCH(QString, path);
+    Player p = makePlayer();
+    QVERIFY(p.control);
+    QVERIFY(p.control->RenderFile(path.toStdString()));
+    const double duration = p.duration();
+    QVERIFY(p.control->Run());
+
+    // Rising: every reading at least the one before, and some reading strictly inside the tune.
+    double last = 0.0;
+    bool sawInside = false;
+    bool risesSteadily = true;
+    QVERIFY2(waitUntil(
+                 [&] {
+                     const double now = p.now();
+                     risesSteadily = risesSteadily && now >= last;
+                     sawInside = sawInside || (now > 0.0 && now < duration);
+                     last = now;
+                     return now >= duration;
+                 },
+                 kPlayDeadlineMs),
+             qPrintable(QStringLiteral("position stuck at %1 of %2").arg(last).arg(duration)));
+    QVERIFY(risesSteadily);
+    QVERIFY(sawInside);
+
+    QVERIFY(p.control->Stop());
+    QVERIFY(p.now() >= duration);
+    QTest::qWait(300);
+    QVERIFY(p.now() >= duration);
+    QCOMPARE(p.duration(), duration);
+}
+
+void TestFluidPlayer::stopMidTuneKeepsThePosition()
+{
+    Player p = makePlayer();
+    QVERIFY(p.control);
+    QVERIFY(p.control->RenderFile(m_tune.toStdString()));
+    QVERIFY(p.control->Run());
+    QVERIFY(waitUntil([&] { return p.now() > 0.3; }, kPlayDeadlineMs));
+    const double playing = soundLevel(300);
+    QVERIFY(p.control->Stop());
+    QTest::qWait(1500); // the released note and the reverb fade out
+    const double afterStop = soundLevel(500);
+    // A held piano note still measures about 18 here; a released one, with its reverb, 0.
+    QVERIFY2(playing > kAudible, qPrintable(QString::number(playing)));
+    QVERIFY2(afterStop >= 0.0 && afterStop < kSilent, qPrintable(QString::number(afterStop)));
+
+    const double stoppedAt = p.now();
+    QVERIFY(stoppedAt > 0.3);
+    QVERIFY(stoppedAt < p.duration());
+    QTest::qWait(400);
+    QCOMPARE(p.now(), stoppedAt); // neither rewound nor running on
+}
+
+void TestFluidPlayer::secondPlayerPlaysFromTheStart()
+{
+    Player first = makePlayer();
+    QVERIFY(first.control);
+    QVERIFY(first.control->RenderFile(m_tune.toStdString()));
+    QVERIFY(first.control->Run());
+    QVERIFY(waitUntil([&] { return first.now() >= first.duration(); }, kPlayDeadlineMs));
+    QVERIFY(first.control->Stop());
+
+    // The finale makes a new player for the next contest while the finished one is still held.
+    Player second = makePlayer();
+    QVERIFY(second.control);
+    QVERIFY(second.control->RenderFile(m_tune.toStdString()));
+    QCOMPARE(second.now(), 0.0);
+    QVERIFY(second.control->Run());
+    QVERIFY(waitUntil([&] { return second.now() > 0.0; }, kPlayDeadlineMs));
+    QVERIFY(second.now() < second.duration());
+    QVERIFY(waitUntil([&] { return second.now() >= second.duration(); }, kPlayDeadlineMs));
+    QVERIFY(first.now() >= first.duration());
+}
+
+void TestFluidPlayer::releasingMidTuneIsSafe()
+{
+    for (int round = 0; round < 3; ++round) {
+        Player p = makePlayer();
+        QVERIFY(p.control);
+        QVERIFY(p.control->RenderFile(m_tune.toStdString()));
+        QVERIFY(p.control->Run());
+        QVERIFY(waitUntil([&] { return p.now() > 0.2; }, kPlayDeadlineMs));
+        // Dropped in the order the game drops them, without a Stop, while notes sound.
+        p.control.reset();
+        p.position.reset();
+        QVERIFY(p.audio);
+        p.audio.reset();
+    }
+
+    QTest::qWait(1000);
+    const double afterRelease = soundLevel(500);
+    QVERIFY2(afterRelease >= 0.0 && afterRelease < kSilent,
+             qPrintable(QString::number(afterRelease))); // no note left hanging
+
+    Player after = makePlayer();
+    QVERIFY(after.control);
+    QVERIFY(after.control->RenderFile(m_tune.toStdString()));
+    QVERIFY(after.control->Run());
+    QVERIFY(waitUntil([&] { return after.now() > 0.0; }, kPlayDeadlineMs));
+}
+
+QTEST_GUILESS_MAIN(TestFluidPlayer)
+#include "test_fluid_player.moc"

@@ -1,0 +1,103 @@
+// With no sound server and no sound card, or no SoundFont, making a player gives nothing, at
+// once and without a word on the console: the game then simply plays no tune.
+
+#include "tune/fluid_player.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+using namespace vorlen;
+
+namespace {
+
+// Runs make() with the process's stdout and stderr sent to a file, and returns what landed there.
+QByteArray consoleOutputOf(const std::function<void()>& make, const QString& path)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = dup(STDOUT_FILENO);
+    const int savedErr = dup(STDERR_FILENO);
+    FILE* capture = std::fopen(QFile::encodeName(path).constData(), "w");
+    if (!capture || savedOut < 0 || savedErr < 0)
+        qFatal("cannot capture the console");
+    dup2(fileno(capture), STDOUT_FILENO);
+    dup2(fileno(capture), STDERR_FILENO);
+
+    make();
+
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(savedOut, STDOUT_FILENO);
+    dup2(savedErr, STDERR_FILENO);
+    close(savedOut);
+    close(savedErr);
+    std::fclose(capture);
+
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("(capture lost)");
+}
+
+} // namespace
+
+class TestFluidPlayerOffline : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void noPlayerWithoutSound_data();
+    void noPlayerWithoutSound();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestFluidPlayerOffline::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // A server socket that nobody listens on, and an ALSA set-up that names no device, so that
+    // this holds on a desktop with a sound card too.
+    qputenv("PULSE_SERVER",
+            QFile::encodeName(QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("gone"))));
+    QFile alsaConfig(m_dir.filePath(QStringLiteral("asound.conf")));
+    QVERIFY(alsaConfig.open(QIODevice::WriteOnly));
+    alsaConfig.close();
+    qputenv("ALSA_CONFIG_PATH", QFile::encodeName(alsaConfig.fileName()));
+}
+
+void TestFluidPlayerOffline::noPlayerWithoutSound_data()
+{
+    QTest::addColumn<bool>("systemSoundFonts");
+    QTest::newRow("no sound server, no sound card") << true;
+    QTest::newRow("no SoundFont") << false;
+}
+
+void TestFluidPlayerOffline::noPlayerWithoutSound()
+{
+    QFETCH(bool, systemSoundFonts);
+
+    FluidPlayerOptions options = defaultFluidPlayerOptions();
+    if (!systemSoundFonts)
+        options.soundFonts = {m_dir.filePath(QStringLiteral("none.sf2")).toStdString()};
+
+    std::shared_ptr<MediaControl> player;
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray console = consoleOutputOf([&] { player = createFluidPlayer(options); },
+                                               m_dir.filePath(QStringLiteral("console.txt")));
+    const qint64 elapsedMs = timer.elapsed();
+
+    QVERIFY(!player);
+    QCOMPARE(console, QByteArray());
+    // A hang guard, not a speed figure: the drivers give up within milliseconds.
+    QVERIFY2(elapsedMs < 10000, qPrintable(QString::number(elapsedMs)));
+}
+
+QTEST_GUILESS_MAIN(TestFluidPlayerOffline)
+#include "test_fluid_player_offline.moc"

@@ -1,0 +1,234 @@
+#include "tune/midi_file.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vorlen {
+
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+// Meta event types whose length the format fixes; a player that meets another length stops.
+constexpr std::uint8_t kMetaEndOfTrack = 0x2F;
+constexpr std::uint8_t kMetaSetTempo = 0x51;
+constexpr std::uint8_t kMetaSmpteOffset = 0x54;
+constexpr std::uint8_t kMetaTimeSignature = 0x58;
+constexpr std::uint8_t kMetaKeySignature = 0x59;
+
+constexpr std::uint8_t kSysex = 0xF0;
+constexpr std::uint8_t kSysexEscape = 0xF7;
+constexpr std::uint8_t kMeta = 0xFF;
+
+std::uint32_t readBigEndian(Bytes bytes, std::size_t pos, std::size_t count)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        value = (value << 8) | bytes[pos + i];
+    return value;
+}
+
+// A variable-length number: at most 4 bytes of 7 bits, the top bit set on all but the last.
+bool readVariableLength(Bytes bytes, std::size_t& pos, std::uint32_t& value)
+{
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (pos >= bytes.size())
+            return false;
+        const std::uint8_t byte = bytes[pos++];
+        value = (value << 7) | (byte & 0x7Fu);
+        if ((byte & 0x80u) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool metaLengthFits(std::uint8_t type, std::uint32_t length)
+{
+    switch (type) {
+    case kMetaEndOfTrack:
+        return length == 0;
+    case kMetaSetTempo:
+        return length == 3;
+    case kMetaSmpteOffset:
+        return length == 5;
+    case kMetaTimeSignature:
+        return length == 4;
+    case kMetaKeySignature:
+        return length == 2;
+    default:
+        return true;
+    }
+}
+
+struct TrackResult
+{
+    std::uint64_t endTick = 0;
+    std::size_t escapeEvents = 0;
+};
+
+// Reads one track's event data, appending its tempo changes.
+std::optional<TrackResult> readTrack(Bytes data, std::vector<TempoChange>& tempos)
+{
+    TrackResult result;
+    std::size_t pos = 0;
+    std::uint64_t tick = 0;
+    std::uint8_t runningStatus = 0; // 0: none
+    bool ended = false;
+
+    while (pos < data.size()) {
+        if (ended)
+            return std::nullopt; // End of Track must be the last event of its chunk
+
+        std::uint32_t delta = 0;
+        if (!readVariableLength(data, pos, delta) || pos >= data.size())
+            return std::nullopt;
+        tick += delta;
+
+        std::uint8_t status = data[pos];
+        if (status < 0x80) {
+            if (runningStatus == 0)
+                return std::nullopt;
+            status = runningStatus; // the byte is the first data byte
+        } else {
+            ++pos;
+        }
+
+        if (status < 0xF0) {
+            runningStatus = status;
+            const std::uint8_t kind = status & 0xF0;
+            const std::size_t dataBytes = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+            for (std::size_t i = 0; i < dataBytes; ++i, ++pos) {
+                if (pos >= data.size() || data[pos] >= 0x80)
+                    return std::nullopt;
+            }
+            continue;
+        }
+
+        runningStatus = 0; // sysex and meta events cancel running status
+        if (status == kSysex || status == kSysexEscape) {
+            std::uint32_t length = 0;
+            if (!readVariableLength(data, pos, length) || length > data.size() - pos)
+                return std::nullopt;
+            pos += length;
+            if (status == kSysexEscape)
+                ++result.escapeEvents;
+            continue;
+        }
+        if (status != kMeta)
+            return std::nullopt; // system common and real-time messages have no place in a file
+
+        if (pos >= data.size())
+            return std::nullopt;
+        const std::uint8_t type = data[pos++];
+        std::uint32_t length = 0;
+        if (type >= 0x80 || !readVariableLength(data, pos, length) || length > data.size() - pos ||
+            !metaLengthFits(type, length))
+            return std::nullopt;
+
+        if (type == kMetaSetTempo) {
+            const std::uint32_t micros = readBigEndian(data, pos, 3);
+            if (micros == 0)
+                return std::nullopt; // a zero tempo would make every tick instant
+            tempos.push_back({tick, micros});
+        } else if (type == kMetaEndOfTrack) {
+            ended = true;
+        }
+        pos += length;
+    }
+
+    if (!ended)
+        return std::nullopt;
+    result.endTick = tick;
+    return result;
+}
+
+bool isPrintableChunkType(Bytes type)
+{
+    return std::all_of(type.begin(), type.end(),
+                       [](std::uint8_t c) { return c >= 0x20 && c < 0x7F; });
+}
+
+bool hasType(Bytes bytes, std::size_t pos, const char (&type)[5])
+{
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (bytes[pos + i] != static_cast<std::uint8_t>(type[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TempoMap::TempoMap(std::uint16_t ticksPerQuarter, std::vector<TempoChange> changes)
+    : m_ticksPerQuarter(ticksPerQuarter == 0 ? 1 : ticksPerQuarter), m_changes(std::move(changes))
+{
+    std::stable_sort(m_changes.begin(), m_changes.end(),
+                     [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+}
+
+double TempoMap::secondsAt(std::uint64_t tick) const
+{
+    const double ticksPerQuarter = m_ticksPerQuarter;
+    double seconds = 0.0;
+    std::uint64_t from = 0;
+    std::uint32_t micros = kDefaultMicrosPerQuarter;
+    for (const TempoChange& change : m_changes) {
+        if (change.tick >= tick)
+            break;
+        seconds += static_cast<double>(change.tick - from) * micros * 1e-6 / ticksPerQuarter;
+        from = change.tick;
+        micros = change.microsPerQuarter;
+    }
+    return seconds + static_cast<double>(tick - from) * micros * 1e-6 / ticksPerQuarter;
+}
+
+std::optional<MidiFile> parseMidiFile(Bytes bytes)
+{
+    if (bytes.size() < 14 || !hasType(bytes, 0, "MThd"))
+        return std::nullopt;
+
+    MidiFile file;
+    file.headerLength = readBigEndian(bytes, 4, 4);
+    if (file.headerLength < 6 || file.headerLength > bytes.size() - 8)
+        return std::nullopt;
+    file.format = static_cast<std::uint16_t>(readBigEndian(bytes, 8, 2));
+    file.trackCount = static_cast<std::uint16_t>(readBigEndian(bytes, 10, 2));
+    const auto division = static_cast<std::uint16_t>(readBigEndian(bytes, 12, 2));
+    if (file.format > 2 || file.trackCount == 0 || (file.format == 0 && file.trackCount != 1))
+        return std::nullopt;
+    if (division == 0 || (division & 0x8000u) != 0)
+        return std::nullopt;
+
+    std::vector<TempoChange> tempos;
+    std::size_t pos = 8 + std::size_t{file.headerLength};
+    for (std::uint16_t track = 0; track < file.trackCount;) {
+        if (bytes.size() - pos < 8)
+            return std::nullopt;
+        const Bytes type = bytes.subspan(pos, 4);
+        const std::uint32_t length = readBigEndian(bytes, pos + 4, 4);
+        pos += 8;
+        if (length > bytes.size() - pos)
+            return std::nullopt;
+        const Bytes data = bytes.subspan(pos, length);
+        pos += length;
+
+        if (!hasType(type, 0, "MTrk")) {
+            if (!isPrintableChunkType(type))
+                return std::nullopt;
+            continue;
+        }
+        const std::optional<TrackResult> result = readTrack(data, tempos);
+        if (!result)
+            return std::nullopt;
+        file.lastTick = std::max(file.lastTick, result->endTick);
+        file.escapeEventCount += result->escapeEvents;
+        file.trackChunks.push_back({pos - length - 8, std::size_t{length} + 8});
+        ++track;
+    }
+
+    file.tempo = TempoMap(division, std::move(tempos));
+    return file;
+}
+
+} // namespace vorlen
