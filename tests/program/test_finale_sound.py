@@ -1,0 +1,94 @@
+"""The real program's finale, heard: played to the end on a private sound server whose null
+sink is recorded, with the program's processor use measured while the tune plays.
+
+Run under tests/support/with-pulse, which provides the server and the sink "nul".
+"""
+
+import os
+import re
+import subprocess
+import time
+import unittest
+
+from desktop import EXITER, PLAYER_BOX, STANDING_1, Game
+
+BINARY = os.environ.get("VORLEN_BINARY", "")
+SHOTS = os.environ.get("VORLEN_SHOTS", "")
+
+
+def rms_of(raw_path):
+    out = subprocess.run(["sox", "-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "2",
+                          raw_path, "-n", "stat"], capture_output=True, text=True, check=True)
+    return float(re.search(r"RMS\s+amplitude:\s+([0-9.]+)", out.stderr).group(1))
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+class FinaleSoundTest(unittest.TestCase):
+    def setUp(self):
+        self.assertIn("PULSE_SERVER", os.environ, "run under tests/support/with-pulse")
+        self.game = Game(BINARY, SHOTS)
+        self.game.open_game_window()
+        self.game.remember_empty_places()
+        self.game.start_contest("Vinnare")
+
+    def tearDown(self):
+        self.game.close()
+
+    def record(self, seconds, name):
+        path = os.path.join(self.game.folder, name)
+        with open(path, "wb") as raw:
+            recorder = subprocess.Popen(["parec", "-d", "nul.monitor", "--raw", "--format=s16le",
+                                         "--rate=44100", "--channels=2"], stdout=raw)
+            time.sleep(seconds)
+            recorder.terminate()
+            recorder.wait(timeout=10)
+        return rms_of(path)
+
+    def test_the_tune_plays_to_its_end_and_the_game_goes_on(self):
+        self.game.play_until_the_end()
+        started = time.monotonic()
+        cpu_before = cpu_seconds(self.game.process.pid)
+
+        self.assertTrue(self.game.finale_shown(), "\"Tävlingen klar !\" is shown")
+        self.assertEqual(self.game.pixel(STANDING_1, "finale.png"), (255, 255, 0),
+                         "the final standings are shown")
+        self.assertFalse(self.game.beginner_shown())
+
+        level = self.record(8, "finale.raw")
+        print(f"\nfinale level: RMS {level:.4f} over 8 s", flush=True)
+        self.assertGreater(level, 0.005, "the finale is heard")
+
+        self.game.wait_for_beginner()
+        elapsed = time.monotonic() - started
+        cpu = cpu_seconds(self.game.process.pid) - cpu_before
+        print(f"finale lasted {elapsed:.1f} s; the game used {cpu:.2f} s of processor time "
+              f"({100 * cpu / elapsed:.1f}% of one core)", flush=True)
+        self.assertGreater(elapsed, 15, "the standings stayed while the tune played")
+        self.assertFalse(self.game.finale_shown())
+        self.assertEqual(self.game.region(PLAYER_BOX).tobytes(), self.game.empty_player)
+
+        after = self.record(2, "after.raw")
+        print(f"after the finale: RMS {after:.4f}", flush=True)
+        self.assertLess(after, 0.001, "silence once the tune has ended")
+
+        self.game.click(EXITER)
+        self.assertEqual(self.game.process.wait(timeout=10), 0)
+
+    def test_quitting_during_the_tune_ends_at_once(self):
+        self.game.play_until_the_end()
+        time.sleep(3)
+        self.assertTrue(self.game.finale_shown())
+        asked = time.monotonic()
+        self.game.click(EXITER)
+        self.assertEqual(self.game.process.wait(timeout=10), 0)
+        print(f"\nended {time.monotonic() - asked:.2f} s after the click", flush=True)
+        self.assertLess(self.record(2, "quit.raw"), 0.001, "the sound stops with the program")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
