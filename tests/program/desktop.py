@@ -9,6 +9,7 @@ import ctypes.util
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -110,8 +111,10 @@ class Game:
         self.shots = shots or self.folder
         self.binary = os.path.join(self.folder, "vorlen")
         shutil.copy2(binary, self.binary)
-        self.process = subprocess.Popen([self.binary], env=self.desktop.env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.errors = os.path.join(self.folder, "stderr.txt")
+        with open(self.errors, "wb") as errors:
+            self.process = subprocess.Popen([self.binary], env=self.desktop.env,
+                                            stdout=subprocess.DEVNULL, stderr=errors)
         self.arena = None
 
     def close(self):
@@ -119,6 +122,10 @@ class Game:
             self.process.kill()
         self.process.wait(timeout=10)
         self.desktop.close()
+        with open(self.errors, encoding="utf-8", errors="replace") as errors:
+            said = errors.read()
+        if "Sanitizer" in said or "runtime error" in said:
+            sys.stderr.write(said)
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def wait_for_window(self, caption):
