@@ -62,6 +62,7 @@ void ArenaProcedures::Beginner_Click()
     m_c.Beginner->hide();
     m_c.Spelarantal->show();
     m_state.ContestOver = False;
+    offerFocus(m_c.Counter[1]);
 }
 
 void ArenaProcedures::Counter_Click(int index)
@@ -108,6 +109,7 @@ void ArenaProcedures::startRound()
     m_c.Resultat->show();
     CurrentPlayer = 1;
     m_c.Player[1]->show();
+    offerFocus(m_c.Player[1]);
 }
 
 void ArenaProcedures::Player_Click(int index)
@@ -129,6 +131,7 @@ void ArenaProcedures::Player_Click(int index)
     if (CurrentPlayer < m_state.PlayerCount) {
         ++CurrentPlayer;
         m_c.Player[CurrentPlayer]->show();
+        offerFocus(m_c.Player[CurrentPlayer]);
     } else {
         ShowStandings();
         startRound();
@@ -217,6 +220,18 @@ void ArenaProcedures::EndContest()
     m_c.Tillägg->hide();
     m_c.Beginner->show();
     m_c.Finale->hide();
+    offerFocus(m_c.Beginner);
+}
+
+void ArenaProcedures::offerFocus(PushButton* shown)
+{
+    // Hiding the focused button hands the focus on to the next one in the keyboard order, which
+    // is often "Avluta programmet"; a player on the keyboard would then quit with the next
+    // Space. The button the game has just offered takes the focus instead. A focus the player
+    // placed on a shown button (a throw button, even a covered one) stays where it is.
+    QWidget* focus = m_window.focusWidget();
+    if (!focus || !focus->isVisible() || focus == m_c.Exiter)
+        shown->setFocus();
 }
 
 void ArenaProcedures::waitForTuneEnd()

@@ -54,6 +54,7 @@ private:
     void startRound();
     QString askName(int player);
     void waitForTuneEnd();
+    void offerFocus(PushButton* shown);
 
     ContestState& m_state;
     DiceArena& m_window;

@@ -257,6 +257,38 @@ private slots:
         QCOMPARE(f.playerOnTop(), 3);
     }
 
+    void aWholeContestFromTheKeyboard()
+    {
+        ArenaFixture f;
+        QApplication::setActiveWindow(&f.window());
+        QVERIFY(QTest::qWaitForWindowActive(&f.window()));
+        const auto press = [&](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.c().Beginner));
+        press(Qt::Key_Space);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.c().Counter[1]));
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.c().Counter[2]));
+        f.names_.queue({QStringLiteral("A"), QStringLiteral("B")});
+        press(Qt::Key_Return);
+        QCOMPARE(f.state().PlayerCount, std::int16_t(2));
+
+        // The window takes the keyboard back once the last name dialog has gone (offscreen there
+        // is no window manager to hand it back).
+        f.window().activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.c().Player[1]));
+        f.random.pushFaces({1, 2, 2, 2, 2, 2});
+        press(Qt::Key_Space);
+        press(Qt::Key_Tab); // from the covered button to the one on top
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.c().Player[2]));
+        f.random.pushFaces({1, 1, 1, 1, 1, 1});
+        press(Qt::Key_Space);
+
+        QCOMPARE(f.state().ContestOver, True);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.c().Beginner));
+        QCOMPARE(f.ends, 0); // nothing landed on "Avluta programmet" on the way
+    }
+
     void namesAreShownExactlyAsTyped_data()
     {
         QTest::addColumn<QString>("name");
