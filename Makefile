@@ -41,7 +41,7 @@ test-asan: build-asan
 fuzz: deps
 	@tests/fuzz/run
 
-test: test-plain test-asan fuzz
+test: fuzz test-plain test-asan
 
 bench: build
 	$(BUILD)/bench/vorlen_bench
