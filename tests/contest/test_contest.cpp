@@ -60,13 +60,13 @@ private slots:
         ArenaFixture f;
         f.startContest({QStringLiteral("Anna"), std::nullopt, QStringLiteral("Cilla")});
 
-        QCOMPARE(f.names_.seen.size(), std::size_t(3));
+        QCOMPARE(f.dialogs.seen.size(), std::size_t(3));
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(f.names_.seen[i].title, QStringLiteral("Vorlen"));
-            QCOMPARE(f.names_.seen[i].prompt, QStringLiteral("Vad heter spelare nr %1").arg(i + 1));
-            QCOMPARE(f.names_.seen[i].initialText, QString());
-            QCOMPARE(f.names_.seen[i].okText, QStringLiteral("OK"));
-            QCOMPARE(f.names_.seen[i].cancelText, QStringLiteral("Avbryt"));
+            QCOMPARE(f.dialogs.seen[i].title, QStringLiteral("Vorlen"));
+            QCOMPARE(f.dialogs.seen[i].prompt, QStringLiteral("Vad heter spelare nr %1").arg(i + 1));
+            QCOMPARE(f.dialogs.seen[i].initialText, QString());
+            QCOMPARE(f.dialogs.seen[i].okText, QStringLiteral("OK"));
+            QCOMPARE(f.dialogs.seen[i].cancelText, QStringLiteral("Avbryt"));
         }
         QCOMPARE(f.state().PlayerCount, std::int16_t(3));
         QCOMPARE(f.c().Player[1]->text(), QStringLiteral("Anna kastar"));
@@ -269,7 +269,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.c().Counter[1]));
         press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.c().Counter[2]));
-        f.names_.queue({QStringLiteral("A"), QStringLiteral("B")});
+        f.dialogs.queue({QStringLiteral("A"), QStringLiteral("B")});
         press(Qt::Key_Return);
         QCOMPARE(f.state().PlayerCount, std::int16_t(2));
 

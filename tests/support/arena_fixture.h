@@ -94,7 +94,7 @@ public:
     void startContest(std::initializer_list<std::optional<QString>> names)
     {
         clickAt(c().Beginner);
-        names_.queue(names);
+        dialogs.queue(names);
         clickAt(c().Counter[int(names.size())]);
     }
 
@@ -117,7 +117,7 @@ public:
 
     QTemporaryDir dir;
     ScriptedRandom random;
-    NameAnswers names_;
+    NameAnswers dialogs;
     int ends = 0;
     Program program;
 };
