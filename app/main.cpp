@@ -1,5 +1,6 @@
 #include "app/program.h"
 #include "tune/media_player.h"
+#include "tune/tune_file.h"
 #include "ui/controls.h"
 
 #include <QApplication>
@@ -23,7 +24,7 @@ int main(int argc, char* argv[])
             std::fflush(nullptr);
             std::_Exit(EXIT_SUCCESS);
         },
-        QCoreApplication::applicationDirPath(),
+        vorlen::programFolder(QCoreApplication::applicationDirPath()),
     });
     program.start();
     return QApplication::exec();

@@ -1,6 +1,7 @@
 #include "tune/fluid_player.h"
 
 #include "tune/midi_file.h"
+#include "tune/safe_file.h"
 
 #include <fluidsynth.h>
 
@@ -19,7 +20,7 @@ namespace vorlen {
 namespace {
 
 // Far above any tune the game carries; keeps a stray huge file from being read into memory.
-constexpr std::streamoff kMaxTuneBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxTuneBytes = 1024 * 1024;
 
 // FluidSynth keeps at most this many tracks and counts ticks in an int; a file beyond either
 // would fail on the audio thread and never reach its end.
@@ -48,19 +49,10 @@ void silenceLibraries()
     });
 }
 
+// Only a regular file is opened, so a FIFO of the tune's name cannot block the finale.
 std::optional<std::vector<std::uint8_t>> readFileBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return std::nullopt;
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxTuneBytes)
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
-        return std::nullopt;
-    return bytes;
+    return readRegularFile(path, kMaxTuneBytes);
 }
 
 // FluidSynth reads only a six-byte header and loses its way at a chunk of another type, so it

@@ -3,20 +3,63 @@
 #include "tune/tune_chunks.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace vorlen {
+
+namespace {
+
+std::string localPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// Keeps the user's copy equal to the tune the program carries: a copy that differs (cut short
+// by a crash of an older build, damaged, or an earlier version of the tune) is replaced whole.
+// Only a regular file of our own is replaced; a link is the user's own choice and is read as
+// what it leads to, and anything else is left alone, so the finale then has no tune. Between the
+// look and the rename only the user's own programs could swap the entry, and the rename would
+// still replace the entry itself, never what a link points at.
+void keepUserCopy(ContestState& state, const QString& userDir)
+{
+    const QString path = userDir + TuneFileName;
+    switch (lookAt(localPath(path))) {
+    case Entry::Missing:
+        WriteTuneFile(state, userDir, Existing::Keep);
+        return;
+    case Entry::File: {
+        DecodeTune(state);
+        const auto copy = readRegularFile(localPath(path), TuneFileSize);
+        if (copy && std::equal(copy->begin(), copy->end(), state.TuneBuffer.begin(),
+                               state.TuneBuffer.end()))
+            return;
+        WriteTuneFile(state, userDir, Existing::Replace); // if it fails, the old copy stays
+        return;
+    }
+    case Entry::LinkToFile:
+    case Entry::Other:
+        return;
+    }
+}
+
+bool holdsTune(const QString& path)
+{
+    const Entry entry = lookAt(localPath(path));
+    return entry == Entry::File || entry == Entry::LinkToFile;
+}
+
+} // namespace
 
 Flag FileExists(const QString& path)
 {
     if (path.isEmpty())
         return False;
-    const QFileInfo info(path);
-    return info.isFile() && !info.isHidden() ? True : False;
+    return holdsTune(path) && !QFileInfo(path).isHidden() ? True : False;
 }
 
 void PutHexBytes(ContestState& state, std::int16_t& position, const QString& text)
@@ -35,7 +78,7 @@ void PutHexBytes(ContestState& state, std::int16_t& position, const QString& tex
     }
 }
 
-bool WriteTuneFile(ContestState& state, const QString& directory)
+void DecodeTune(ContestState& state)
 {
     state.TuneBuffer.fill(0);
     for (int k = 0; k < TuneChunkCount; ++k) {
@@ -43,15 +86,13 @@ bool WriteTuneFile(ContestState& state, const QString& directory)
         PutHexBytes(state, position, QString::fromLatin1(TuneChunks[k].data(),
                                                          static_cast<qsizetype>(TuneChunks[k].size())));
     }
-    QSaveFile file(directory + TuneFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const auto* bytes = reinterpret_cast<const char*>(state.TuneBuffer.data());
-    if (file.write(bytes, TuneFileSize) != TuneFileSize) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+}
+
+bool WriteTuneFile(ContestState& state, const QString& directory, Existing existing)
+{
+    DecodeTune(state);
+    return writeFileAtomically(localPath(directory), localPath(TuneFileName),
+                               state.TuneBuffer.data(), TuneFileSize, existing);
 }
 
 QString userTuneDirectory()
@@ -60,27 +101,52 @@ QString userTuneDirectory()
     return QDir::toNativeSeparators(dir) + QDir::separator();
 }
 
+// The tune-file step. Its existence check is not a plain "the file exists": such a check says
+// yes to a folder, a FIFO or a device of that name and no to a dangling link, and writing the
+// tune would then follow the link, create its target, or replace a device node. So the entry
+// at the name is looked at itself: a regular file (or a link to one) is the tune and is left
+// as it is; nothing at all means the tune is written there, without replacing anything that
+// appears meanwhile; anything else means the folder is taken, and the tune is kept with the
+// user, as when the program's folder cannot be written.
 void provideTuneFile(ContestState& state)
 {
-    if (FileExists(state.AppDir + TuneFileName) == True)
+    switch (lookAt(localPath(state.AppDir + TuneFileName))) {
+    case Entry::File:
+    case Entry::LinkToFile:
         return;
-    if (WriteTuneFile(state, state.AppDir))
-        return;
-    // The program's directory is not ours to write: keep the tune with the user instead.
+    case Entry::Missing:
+        if (WriteTuneFile(state, state.AppDir, Existing::Keep))
+            return;
+        break; // the program's folder is not ours to write
+    case Entry::Other:
+        break;
+    }
     const QString userDir = userTuneDirectory();
-    if (FileExists(userDir + TuneFileName) == True)
-        return;
     QDir().mkpath(userDir);
-    WriteTuneFile(state, userDir); // if this fails too, the finale simply has no tune
+    keepUserCopy(state, userDir); // if this fails too, the finale simply has no tune
 }
 
 QString tuneFilePath(const QString& appDir)
 {
     const QString own = appDir + TuneFileName;
-    if (FileExists(own) == True)
+    if (holdsTune(own))
         return own;
     const QString user = userTuneDirectory() + TuneFileName;
-    return FileExists(user) == True ? user : own;
+    return holdsTune(user) ? user : own;
+}
+
+// An installed game is told from one run where it was built by its data folder, found at the
+// same place relative to the program as the install rules put it. Nothing is compiled in that
+// differs between the two (the program is the same file in both places, and the build folder's
+// path never enters it, so the install stays relocatable and the build reproducible), and a
+// build folder never holds that folder: the build writes its tune elsewhere. The folder alone
+// decides, not the tune in it, so that an installed program whose tune was deleted still never
+// writes next to the program in a system folder.
+QString programFolder(const QString& executableDir)
+{
+    const QString data =
+        QDir::cleanPath(QDir(executableDir).filePath(QStringLiteral(VORLEN_DATA_FROM_PROGRAM)));
+    return QFileInfo(data).isDir() ? data : executableDir;
 }
 
 } // namespace vorlen
