@@ -17,6 +17,8 @@
 #include <cmath>
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace vorlen;
 using namespace vorlen::test;
 
@@ -157,6 +159,11 @@ void TestFluidPlayer::renderRefusesBadFiles_data()
     QTest::newRow("escaped sysex")
         << QStringLiteral("escape.mid")
         << join({header(0, 1, 96), track(join({{0x00, 0xF7, 0x01, 0xF8}, endOfTrack()}))});
+    // Opening a FIFO for reading waits for a writer: the finale would hang.
+    QTest::newRow("FIFO") << QStringLiteral("|fifo") << Bytes{};
+    Bytes huge = tune; // a playable tune, but far more bytes than any tune needs
+    huge.resize(1024 * 1024 + 1, 0);
+    QTest::newRow("more than 1 MiB") << QStringLiteral("huge.mid") << huge;
 }
 
 void TestFluidPlayer::renderRefusesBadFiles()
@@ -169,7 +176,10 @@ void TestFluidPlayer::renderRefusesBadFiles()
         path = m_dir.filePath(QStringLiteral("no such tune.mid"));
     else if (name == QLatin1String("."))
         path = m_dir.path();
-    else
+    else if (name == QLatin1String("|fifo")) {
+        path = m_dir.filePath(QStringLiteral("fifo.mid"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else
         path = writeFile(name, bytes);
 
     Player p = makePlayer();

@@ -4,10 +4,13 @@
     check_tune_file.py TUNE_CHUNKS_CPP
 
 The table is decoded straight from the C++ source, so this checks what the game carries, not
-what the generator would write today (the table-matches-score test covers that).
+what the generator would write today (the table-matches-score test covers that). When
+VORLEN_BUILT_TUNE names the tune file written at build time for installation, it must be exactly
+the bytes the table spells.
 """
 
 import io
+import os
 import re
 import sys
 import unittest
@@ -15,6 +18,7 @@ import unittest
 import mido
 
 SOURCE = sys.argv.pop(1) if len(sys.argv) > 1 else "tune/tune_chunks.cpp"
+BUILT = os.environ.get("VORLEN_BUILT_TUNE", "")
 
 # (data length, channel, program) of each track; the conductor and the two empty tracks have
 # neither channel nor program.
@@ -58,6 +62,11 @@ class TuneFile(unittest.TestCase):
         self.assertEqual(offset, 7608)
         self.assertEqual((self.midi.type, len(self.midi.tracks)), (1, 13))
         self.assertEqual(self.midi.ticks_per_beat, 384)
+
+    @unittest.skipUnless(BUILT, "VORLEN_BUILT_TUNE names no built tune file")
+    def test_built_file_is_the_table(self):
+        with open(BUILT, "rb") as f:
+            self.assertEqual(f.read(), self.data)
 
     def test_length_is_a_short_finale(self):
         self.assertGreaterEqual(self.midi.length, 15)

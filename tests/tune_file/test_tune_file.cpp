@@ -1,5 +1,7 @@
 // The tune file: written whole when missing, never touched when present, decoded exactly from
-// the chunk table, and kept with the user when the program's folder cannot be written.
+// the chunk table, and kept with the user when the program's folder cannot be written; the
+// user's copy kept equal to the tune; nothing ever written through a link or onto anything but
+// a regular file; and the program's folder of an installed game.
 
 #include "contest/contest_state.h"
 #include "tune/midi_file.h"
@@ -12,6 +14,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace vorlen;
 
@@ -31,6 +37,64 @@ quint32 bigEndian(const QByteArray& bytes, int at, int size)
     return value;
 }
 
+
+QByteArray carriedTune()
+{
+    ContestState state;
+    DecodeTune(state);
+    return QByteArray(reinterpret_cast<const char*>(state.TuneBuffer.data()), TuneFileSize);
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(content), content.size());
+}
+
+std::string local(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// Everything lstat and stat tell about an entry and, through a link, about what it leads to,
+// with the content of a regular file and the names in a folder: two equal descriptions mean
+// the entry was left exactly as it was.
+QString describe(const QString& path)
+{
+    const auto statLine = [](const struct stat& st) {
+        return QStringLiteral("mode %1 ino %2 rdev %3 size %4 mtime %5.%6")
+            .arg(st.st_mode, 0, 8)
+            .arg(st.st_ino)
+            .arg(st.st_rdev)
+            .arg(st.st_size)
+            .arg(st.st_mtim.tv_sec)
+            .arg(st.st_mtim.tv_nsec);
+    };
+    struct stat entry{};
+    if (::lstat(local(path).c_str(), &entry) != 0)
+        return QStringLiteral("missing");
+    QString text = statLine(entry);
+    if (S_ISLNK(entry.st_mode)) {
+        const QString target = QFileInfo(path).symLinkTarget();
+        text += QStringLiteral(" -> %1: %2").arg(target, describe(target));
+    } else if (S_ISREG(entry.st_mode)) {
+        text += QStringLiteral(" content %1").arg(QString::fromLatin1(readAll(path).toHex()));
+    } else if (S_ISDIR(entry.st_mode)) {
+        text += QStringLiteral(" holds %1")
+                    .arg(QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                              QDir::NoDotAndDotDot)
+                             .join(QLatin1Char(',')));
+    }
+    return text;
+}
+
+QStringList everythingIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
 } // namespace
 
 class TuneFileTest : public QObject
@@ -39,18 +103,41 @@ class TuneFileTest : public QObject
 
 private:
     QTemporaryDir m_dir;
+    QTemporaryDir m_home;
     QString appDir() const { return m_dir.path() + QLatin1Char('/'); }
+    QString userTune() const { return userTuneDirectory() + TuneFileName; }
+
+    // A program's folder that no one, not even root, can write: a file where the folder should
+    // be. The tune then goes to the user's folder.
+    QString blockedProgramFolder() const
+    {
+        const QString blocker = m_dir.filePath(QStringLiteral("blocked"));
+        QFile file(blocker);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(blocker));
+        return blocker + QLatin1Char('/');
+    }
 
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true); // the user's folder lives under ~/.qttest
+        // The user's folder lives in a folder of the test's own, never in the real home.
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
         QCoreApplication::setApplicationName(QStringLiteral("vorlen-tune-file-test"));
+        QVERIFY(userTuneDirectory().startsWith(m_home.path()));
     }
 
     void init()
     {
-        QFile::remove(m_dir.filePath(TuneFileName));
+        for (const QString& name : everythingIn(m_dir.path())) {
+            QFileInfo entry(m_dir.filePath(name));
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.filePath()).removeRecursively();
+            else
+                QFile::remove(entry.filePath());
+        }
         QDir(userTuneDirectory()).removeRecursively();
     }
 
@@ -114,6 +201,10 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("text") << QByteArray("not a tune at all");
         QTest::newRow("truncated tune") << QByteArray("MThd\0\0\0\x06", 8);
+        QByteArray damaged = carriedTune();
+        damaged[100] = char(damaged[100] ^ 0x55);
+        QTest::newRow("damaged tune") << damaged;
+        QTest::newRow("another tune") << carriedTune().left(14) + QByteArray("MTrk\0\0\0\x04\0\xFF\x2F\0", 12);
     }
 
     void presentFileIsNeverTouched()
@@ -131,6 +222,8 @@ private slots:
         provideTuneFile(state);
         QCOMPARE(readAll(path), content);
         QCOMPARE(QFileInfo(path).lastModified(), written);
+        QCOMPARE(everythingIn(m_dir.path()), QStringList{TuneFileName});
+        QVERIFY(!QFileInfo::exists(userTune())); // and no copy with the user either
     }
 
     void deletedFileIsWrittenAgain()
@@ -147,18 +240,177 @@ private slots:
 
     void unwritableProgramFolderKeepsTheTuneWithTheUser()
     {
-        // A file where the folder should be: no one, not even root, can write there.
-        QFile blocker(m_dir.filePath(QStringLiteral("blocked")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
         ContestState state;
-        state.AppDir = blocker.fileName() + QLatin1Char('/');
+        state.AppDir = blockedProgramFolder();
 
         provideTuneFile(state);
-        const QString userTune = userTuneDirectory() + TuneFileName;
-        QCOMPARE(readAll(userTune).size(), 7610);
-        QCOMPARE(tuneFilePath(state.AppDir), userTune);
-        QVERIFY(!userTune.startsWith(m_dir.path()));
+        QCOMPARE(readAll(userTune()), carriedTune());
+        QCOMPARE(tuneFilePath(state.AppDir), userTune());
+        QVERIFY(!userTune().startsWith(m_dir.path()));
+    }
+
+    // The user's copy is the game's own cache: whatever differs from the carried tune is
+    // replaced whole by a new file renamed into place, so a handle still open on the old copy
+    // keeps reading the old bytes; the carried tune itself is left as it is.
+    void userCopyIsKeptEqualToTheTune_data()
+    {
+        QTest::addColumn<QByteArray>("copy");
+        QTest::addColumn<bool>("replaced");
+        const QByteArray tune = carriedTune();
+        QByteArray damaged = tune;
+        damaged[5000] = char(damaged[5000] ^ 0x01);
+        QByteArray earlier = tune; // an earlier tune: another copyright text, same length
+        const qsizetype notice = earlier.indexOf("\xFF\x02\x28");
+        QVERIFY(notice > 0);
+        earlier.replace(notice + 3, 40, QByteArray(40, 'x'));
+
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("cut short") << tune.left(7000) << true;
+        QTest::newRow("one bit changed") << damaged << true;
+        QTest::newRow("an earlier tune") << earlier << true;
+        QTest::newRow("bytes after the tune") << tune + QByteArray("junk") << true;
+        QTest::newRow("the tune itself") << tune << false;
+    }
+
+    void userCopyIsKeptEqualToTheTune()
+    {
+        QFETCH(QByteArray, copy);
+        QFETCH(bool, replaced);
+        QVERIFY(QDir().mkpath(userTuneDirectory()));
+        writeFile(userTune(), copy);
+        const QString before = describe(userTune());
+        QFile old(userTune());
+        QVERIFY(old.open(QIODevice::ReadOnly));
+
+        ContestState state;
+        state.AppDir = blockedProgramFolder();
+        provideTuneFile(state);
+
+        QCOMPARE(readAll(userTune()), carriedTune());
+        QCOMPARE(old.readAll(), copy);
+        QCOMPARE(describe(userTune()) == before, !replaced);
+        QCOMPARE(everythingIn(userTuneDirectory()), QStringList{TuneFileName});
+        QCOMPARE(tuneFilePath(state.AppDir), userTune());
+    }
+
+    // Whatever stands at the tune's name and is not a regular file is left exactly as it is, in
+    // the program's folder and in the user's; nothing of it is opened (a FIFO would block), and
+    // the tune is then kept with the user, or there is none. A link to a regular file counts as
+    // that file: it is played, never written.
+    void entriesThatAreNoFileAreLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("inUserFolder");
+        const QStringList kinds{QStringLiteral("link to a file"),  QStringLiteral("link to a FIFO"),
+                                QStringLiteral("link to a device"), QStringLiteral("dangling link"),
+                                QStringLiteral("folder"),           QStringLiteral("FIFO")};
+        for (const bool inUserFolder : {false, true})
+            for (const QString& kind : kinds)
+                QTest::addRow("%s in the %s folder", qPrintable(kind),
+                              inUserFolder ? "user's" : "program's")
+                    << kind << inUserFolder;
+    }
+
+    void entriesThatAreNoFileAreLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, inUserFolder);
+        const QString program = m_dir.filePath(QStringLiteral("program/"));
+        const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere/"));
+        QVERIFY(QDir().mkpath(program));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QDir().mkpath(userTuneDirectory()));
+        const QString entry = (inUserFolder ? userTuneDirectory() : program) + TuneFileName;
+
+        const QByteArray ownTune("a tune of the player's own");
+        if (kind == QLatin1String("link to a file")) {
+            writeFile(elsewhere + QStringLiteral("own.mid"), ownTune);
+            QVERIFY(QFile::link(elsewhere + QStringLiteral("own.mid"), entry));
+        } else if (kind == QLatin1String("link to a FIFO")) {
+            QCOMPARE(::mkfifo(local(elsewhere + QStringLiteral("fifo")).c_str(), 0644), 0);
+            QVERIFY(QFile::link(elsewhere + QStringLiteral("fifo"), entry));
+        } else if (kind == QLatin1String("link to a device")) {
+            // A node of our own like /dev/null, so that a fault harms nothing on the machine;
+            // without the right to make one, a link to /dev/null, which such a user cannot
+            // replace either.
+            const QString node = elsewhere + QStringLiteral("null");
+            const bool made = ::mknod(local(node).c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+            QVERIFY(QFile::link(made ? node : QStringLiteral("/dev/null"), entry));
+        } else if (kind == QLatin1String("dangling link")) {
+            QVERIFY(QFile::link(elsewhere + QStringLiteral("nothing.mid"), entry));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(entry));
+        } else {
+            QCOMPARE(::mkfifo(local(entry).c_str(), 0644), 0);
+        }
+        const QString before = describe(entry);
+        const QStringList programFolderBefore = everythingIn(program);
+        const QStringList elsewhereBefore = everythingIn(elsewhere);
+
+        ContestState state;
+        state.AppDir = inUserFolder ? blockedProgramFolder() : program;
+        provideTuneFile(state);
+        const QString tune = tuneFilePath(state.AppDir);
+
+        QCOMPARE(describe(entry), before);
+        QCOMPARE(everythingIn(elsewhere), elsewhereBefore); // no link's target was created
+        QCOMPARE(everythingIn(program), programFolderBefore);
+        const auto played = readRegularFile(local(tune), 1024 * 1024);
+        if (kind == QLatin1String("link to a file")) {
+            QCOMPARE(tune, entry);
+            QVERIFY(played);
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(played->data()),
+                                qsizetype(played->size())),
+                     ownTune);
+            if (!inUserFolder)
+                QCOMPARE(everythingIn(userTuneDirectory()), QStringList{});
+        } else if (inUserFolder) {
+            QCOMPARE(everythingIn(userTuneDirectory()), QStringList{TuneFileName});
+            QVERIFY(!played); // no tune for the finale, and no wait on a FIFO
+        } else {
+            // The program's folder is taken: the tune is kept with the user.
+            QCOMPARE(tune, userTune());
+            QCOMPARE(readAll(tune), carriedTune());
+        }
+    }
+
+    // The program's folder: the data folder of an installed game, at the place the install
+    // rules give it relative to the program, or else the program's own folder.
+    void programFolderOfAnInstalledGame_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("installed") << "installed";
+        QTest::newRow("built, not installed") << "built";
+        QTest::newRow("a file where the data folder would be") << "file";
+    }
+
+    void programFolderOfAnInstalledGame()
+    {
+        QFETCH(QString, layout);
+        const QString prefix = m_dir.filePath(QStringLiteral("prefix"));
+        const QString bin = QDir::cleanPath(prefix + QStringLiteral("/" INSTALL_BINDIR));
+        const QString data = QDir::cleanPath(prefix + QStringLiteral("/" INSTALL_DATADIR "/vorlen"));
+        QVERIFY(QDir().mkpath(bin));
+        if (layout == QLatin1String("installed")) {
+            QVERIFY(QDir().mkpath(data));
+        } else if (layout == QLatin1String("file")) {
+            QVERIFY(QDir().mkpath(QFileInfo(data).path()));
+            writeFile(data, QByteArray());
+        }
+        QCOMPARE(QDir::cleanPath(programFolder(bin)),
+                 layout == QLatin1String("installed") ? data : bin);
+    }
+
+    void readingRefusesWhatIsNoSmallRegularFile()
+    {
+        const QString tune = m_dir.filePath(TuneFileName);
+        writeFile(tune, carriedTune());
+        const auto whole = readRegularFile(local(tune), TuneFileSize);
+        QVERIFY(whole);
+        QCOMPARE(int(whole->size()), TuneFileSize);
+        QVERIFY(!readRegularFile(local(tune), TuneFileSize - 1)); // larger than the bound
+        QVERIFY(!readRegularFile(local(m_dir.path()), TuneFileSize));
+        QVERIFY(!readRegularFile(local(m_dir.filePath(QStringLiteral("none"))), TuneFileSize));
     }
 
     void fileExists()
