@@ -80,14 +80,14 @@ void syncFolder(const std::string& directory)
 
 Entry lookAt(const std::string& path)
 {
-    struct stat entry{};
+    struct stat entry = {};
     if (::lstat(path.c_str(), &entry) != 0)
         return errno == ENOENT ? Entry::Missing : Entry::Other;
     if (S_ISREG(entry.st_mode))
         return Entry::File;
     if (!S_ISLNK(entry.st_mode))
         return Entry::Other;
-    struct stat target{};
+    struct stat target = {};
     if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode))
         return Entry::LinkToFile;
     return Entry::Other;
@@ -97,7 +97,7 @@ std::optional<std::vector<std::uint8_t>> readRegularFile(const std::string& path
                                                          std::size_t maxBytes)
 {
     // Look before opening: opening some devices does something by itself.
-    struct stat seen{};
+    struct stat seen = {};
     if (::stat(path.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode))
         return std::nullopt;
     // O_NONBLOCK: should a FIFO have taken the file's place meanwhile, the open returns at
@@ -105,7 +105,7 @@ std::optional<std::vector<std::uint8_t>> readRegularFile(const std::string& path
     const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0)
         return std::nullopt;
-    struct stat opened{};
+    struct stat opened = {};
     if (::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
         opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino)
         return std::nullopt;

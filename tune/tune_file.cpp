@@ -83,8 +83,9 @@ void DecodeTune(ContestState& state)
     state.TuneBuffer.fill(0);
     for (int k = 0; k < TuneChunkCount; ++k) {
         auto position = static_cast<std::int16_t>(10 * k + 1);
-        PutHexBytes(state, position, QString::fromLatin1(TuneChunks[k].data(),
-                                                         static_cast<qsizetype>(TuneChunks[k].size())));
+        PutHexBytes(state, position,
+                    QString::fromLatin1(TuneChunks[k].data(),
+                                        static_cast<qsizetype>(TuneChunks[k].size())));
     }
 }
 

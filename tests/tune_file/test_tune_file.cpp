@@ -37,7 +37,6 @@ quint32 bigEndian(const QByteArray& bytes, int at, int size)
     return value;
 }
 
-
 QByteArray carriedTune()
 {
     ContestState state;
@@ -71,7 +70,7 @@ QString describe(const QString& path)
             .arg(st.st_mtim.tv_sec)
             .arg(st.st_mtim.tv_nsec);
     };
-    struct stat entry{};
+    struct stat entry = {};
     if (::lstat(local(path).c_str(), &entry) != 0)
         return QStringLiteral("missing");
     QString text = statLine(entry);
@@ -82,8 +81,9 @@ QString describe(const QString& path)
         text += QStringLiteral(" content %1").arg(QString::fromLatin1(readAll(path).toHex()));
     } else if (S_ISDIR(entry.st_mode)) {
         text += QStringLiteral(" holds %1")
-                    .arg(QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                              QDir::NoDotAndDotDot)
+                    .arg(QDir(path)
+                             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                        QDir::NoDotAndDotDot)
                              .join(QLatin1Char(',')));
     }
     return text;
@@ -204,7 +204,8 @@ private slots:
         QByteArray damaged = carriedTune();
         damaged[100] = char(damaged[100] ^ 0x55);
         QTest::newRow("damaged tune") << damaged;
-        QTest::newRow("another tune") << carriedTune().left(14) + QByteArray("MTrk\0\0\0\x04\0\xFF\x2F\0", 12);
+        QTest::newRow("another tune")
+            << carriedTune().left(14) + QByteArray("MTrk\0\0\0\x04\0\xFF\x2F\0", 12);
     }
 
     void presentFileIsNeverTouched()
@@ -301,9 +302,10 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("inUserFolder");
-        const QStringList kinds{QStringLiteral("link to a file"),  QStringLiteral("link to a FIFO"),
-                                QStringLiteral("link to a device"), QStringLiteral("dangling link"),
-                                QStringLiteral("folder"),           QStringLiteral("FIFO")};
+        const QStringList kinds{
+            QStringLiteral("link to a file"),   QStringLiteral("link to a FIFO"),
+            QStringLiteral("link to a device"), QStringLiteral("dangling link"),
+            QStringLiteral("folder"),           QStringLiteral("FIFO")};
         for (const bool inUserFolder : {false, true})
             for (const QString& kind : kinds)
                 QTest::addRow("%s in the %s folder", qPrintable(kind),
@@ -389,7 +391,8 @@ private slots:
         QFETCH(QString, layout);
         const QString prefix = m_dir.filePath(QStringLiteral("prefix"));
         const QString bin = QDir::cleanPath(prefix + QStringLiteral("/" INSTALL_BINDIR));
-        const QString data = QDir::cleanPath(prefix + QStringLiteral("/" INSTALL_DATADIR "/vorlen"));
+        const QString data =
+            QDir::cleanPath(prefix + QStringLiteral("/" INSTALL_DATADIR "/vorlen"));
         QVERIFY(QDir().mkpath(bin));
         if (layout == QLatin1String("installed")) {
             QVERIFY(QDir().mkpath(data));
@@ -435,8 +438,9 @@ private slots:
         QTest::addColumn<QByteArray>("written");
         QTest::newRow("two bytes") << 1 << "0A1B" << QByteArray("\x0A\x1B", 2);
         QTest::newRow("odd length ends with one digit") << 5 << "FF7" << QByteArray("\xFF\x07", 2);
-        QTest::newRow("a whole chunk") << 7601 << "00112233445566778899"
-                                       << QByteArray("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99", 10);
+        QTest::newRow("a whole chunk")
+            << 7601 << "00112233445566778899"
+            << QByteArray("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99", 10);
         QTest::newRow("lower case") << 2 << "ab" << QByteArray("\xAB", 1);
         QTest::newRow("empty") << 3 << "" << QByteArray();
     }
@@ -453,7 +457,8 @@ private slots:
         QCOMPARE(int(position), start + int(written.size()));
         for (int i = 0; i < TuneFileSize; ++i) {
             const int at = i + 1 - start;
-            const auto expected = at >= 0 && at < written.size() ? quint8(written[at]) : quint8(0xEE);
+            const auto expected =
+                at >= 0 && at < written.size() ? quint8(written[at]) : quint8(0xEE);
             QCOMPARE(quint8(state.TuneBuffer[i]), expected);
         }
     }
