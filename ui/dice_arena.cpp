@@ -107,14 +107,14 @@ QObject* DiceArena::makeControl(const ControlRow& row)
         box->setPalette(palette);
         box->setBorderWidth(row.border == Border::None ? 0 : 1);
         if (row.picture)
-            box->setPicture(QIcon(QString::fromUtf8(row.picture)));
+            box->setPicture(Picture(QString::fromUtf8(row.picture)));
         widget = box;
         break;
     }
     case ControlKind::Image: {
         auto* image = new Image(m_inner, row.stretch);
         if (row.picture)
-            image->setPicture(QIcon(QString::fromUtf8(row.picture)));
+            image->setPicture(Picture(QString::fromUtf8(row.picture)));
         image->setTag(QString::fromUtf8(row.tag));
         widget = image;
         break;

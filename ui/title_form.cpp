@@ -3,6 +3,7 @@
 #include "ui/dice_arena.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPainter>
 
 #include <xcb/xcb.h>
@@ -34,10 +35,9 @@ TitleForm::TitleForm()
 
 void TitleForm::paintEvent(QPaintEvent*)
 {
-    // Drawn unscaled from the top-left; a @2x picture keeps it sharp on a scaled display.
+    // Drawn unscaled from the top-left, from the drawn size that suits the display's scale.
     QPainter painter(this);
-    const QSize size(480, 432);
-    painter.drawPixmap(QRect(QPoint(0, 0), size), m_picture.pixmap(size, devicePixelRatioF()));
+    m_picture.draw(painter, QRect(QPoint(0, 0), m_picture.size()));
 }
 
 void TitleForm::showEvent(QShowEvent* event)
