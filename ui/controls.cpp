@@ -1,5 +1,7 @@
 #include "ui/controls.h"
 
+#include "ui/contrast.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -102,6 +104,16 @@ void Image::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     m_picture.draw(painter, m_stretch ? QRect(rect()) : QRect(QPoint(0, 0), m_picture.size()));
+}
+
+void keepTextReadable(QWidget* control, QPalette::ColorRole face, QPalette::ColorRole text)
+{
+    QPalette palette = control->palette();
+    const QColor readable = readableOn(palette.color(face), palette.color(text));
+    if (readable == palette.color(text))
+        return;
+    palette.setColor(text, readable);
+    control->setPalette(palette);
 }
 
 void installFontSubstitutes()

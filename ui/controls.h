@@ -82,6 +82,10 @@ private:
     bool m_stretch;
 };
 
+// Gives a control's text colour (`text`) a readable contrast on its face colour (`face`) when the
+// desktop's theme would not: the theme's colour stays whenever it reads well enough.
+void keepTextReadable(QWidget* control, QPalette::ColorRole face, QPalette::ColorRole text);
+
 // The game's one font face, "MS Sans Serif", which Debian lacks: Liberation Sans has the
 // closest metrics. Call once before any window is made.
 void installFontSubstitutes();

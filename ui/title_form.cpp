@@ -29,6 +29,7 @@ TitleForm::TitleForm()
 
     m_noOption->setCaption(QStringLiteral("Till spel"));
     m_noOption->setGeometry(352, 112, 113, 25);
+    keepTextReadable(m_noOption, QPalette::Button, QPalette::ButtonText);
     m_noOption->setFocus();
     connect(m_noOption, &QPushButton::clicked, this, &TitleForm::noOptionClicked);
 }
