@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build build-asan run test test-plain test-asan fuzz bench assets tune clean
+.PHONY: all deps build build-asan run test test-plain test-asan fuzz bench assets tune reference-images clean
 
 all: build
 
@@ -49,6 +49,12 @@ bench: build
 # Redraw the pictures and rewrite the tune's chunk table from their generators.
 assets: deps
 	/usr/bin/python3 tools/draw_assets.py assets
+
+# Renews the reference images of the windows (tests/reference/images) from a scripted game.
+# Look at `git diff` of them (README, "Reference images") before committing new ones.
+reference-images: build
+	/usr/bin/python3 tests/reference/reference_images.py write \
+	    $(BUILD)/tests/reference/reference_shots $(BUILD)/tests/reference/shots
 
 tune: deps
 	/usr/bin/python3 tools/make_tune.py --chunks tune/tune_chunks.cpp

@@ -1,5 +1,7 @@
 #include "ui/controls.h"
 
+#include "ui/contrast.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -50,7 +52,7 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
     setAutoFillBackground(true);
 }
 
-void PictureBox::setPicture(const QIcon& picture)
+void PictureBox::setPicture(const Picture& picture)
 {
     m_picture = picture;
     update();
@@ -82,9 +84,7 @@ void PictureBox::paintEvent(QPaintEvent*)
     }
     if (m_picture.isNull())
         return;
-    const QSize size = m_picture.availableSizes().value(0, QSize(32, 32));
-    const QPixmap pixmap = m_picture.pixmap(size, devicePixelRatioF());
-    painter.drawPixmap(QRect(QPoint(m_border, m_border), size), pixmap);
+    m_picture.draw(painter, QRect(QPoint(m_border, m_border), m_picture.size()));
 }
 
 Image::Image(QWidget* parent, bool stretch) : QWidget(parent), m_stretch(stretch)
@@ -92,7 +92,7 @@ Image::Image(QWidget* parent, bool stretch) : QWidget(parent), m_stretch(stretch
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void Image::setPicture(const QIcon& picture)
+void Image::setPicture(const Picture& picture)
 {
     m_picture = picture;
     update();
@@ -103,10 +103,17 @@ void Image::paintEvent(QPaintEvent*)
     if (m_picture.isNull())
         return;
     QPainter painter(this);
-    const QSize natural = m_picture.availableSizes().value(0, size());
-    const QSize target = m_stretch ? size() : natural;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_stretch);
-    painter.drawPixmap(QRect(QPoint(0, 0), target), m_picture.pixmap(target, devicePixelRatioF()));
+    m_picture.draw(painter, m_stretch ? QRect(rect()) : QRect(QPoint(0, 0), m_picture.size()));
+}
+
+void keepTextReadable(QWidget* control, QPalette::ColorRole face, QPalette::ColorRole text)
+{
+    QPalette palette = control->palette();
+    const QColor readable = readableOn(palette.color(face), palette.color(text));
+    if (readable == palette.color(text))
+        return;
+    palette.setColor(text, readable);
+    control->setPalette(palette);
 }
 
 void installFontSubstitutes()

@@ -3,7 +3,8 @@
 // The kinds of control the game's windows are made of. Each one is a thin Qt widget that
 // offers exactly what the game needs: show and hide, a caption, a picture, a tag.
 
-#include <QIcon>
+#include "ui/picture.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -47,8 +48,8 @@ class PictureBox : public QWidget
     Q_OBJECT
 public:
     explicit PictureBox(QWidget* parent);
-    void setPicture(const QIcon& picture);
-    QIcon picture() const { return m_picture; }
+    void setPicture(const Picture& picture);
+    Picture picture() const { return m_picture; }
     void setBorderWidth(int pixels);
     void setBorderColor(const QColor& color);
 
@@ -56,7 +57,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QIcon m_picture;
+    Picture m_picture;
     int m_border = 0;
     QColor m_borderColor = Qt::black;
 };
@@ -67,8 +68,8 @@ class Image : public QWidget
     Q_OBJECT
 public:
     Image(QWidget* parent, bool stretch);
-    void setPicture(const QIcon& picture);
-    QIcon picture() const { return m_picture; }
+    void setPicture(const Picture& picture);
+    Picture picture() const { return m_picture; }
     void setTag(const QString& tag) { m_tag = tag; }
     QString tag() const { return m_tag; }
 
@@ -76,10 +77,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QIcon m_picture;
+    Picture m_picture;
     QString m_tag;
     bool m_stretch;
 };
+
+// Gives a control's text colour (`text`) a readable contrast on its face colour (`face`) when the
+// desktop's theme would not: the theme's colour stays whenever it reads well enough.
+void keepTextReadable(QWidget* control, QPalette::ColorRole face, QPalette::ColorRole text);
 
 // The game's one font face, "MS Sans Serif", which Debian lacks: Liberation Sans has the
 // closest metrics. Call once before any window is made.

@@ -1,5 +1,7 @@
 #include "ui/dice_arena.h"
 
+#include "ui/contrast.h"
+
 #include <QCloseEvent>
 #include <QScreen>
 #include <QStyle>
@@ -19,6 +21,15 @@ QColor colorOf(std::int32_t value, const QPalette& system)
     if (value == ButtonText)
         return system.color(QPalette::ButtonText);
     return QColor::fromRgb(static_cast<QRgb>(value));
+}
+
+// A caption's colour: the table's own colour as it stands (its fixed pairs are part of the
+// game's look), or the theme's, which must read on the face it is put on. The theme's button
+// text on the red quit button is white on a dark desktop, 4.0:1; black reads at 5.3:1.
+QColor textColorOf(const ControlRow& row, const QPalette& system, const QColor& face)
+{
+    const QColor text = colorOf(row.foreground, system);
+    return row.foreground >= 0 ? text : readableOn(face, text);
 }
 
 QRect geometryOf(const ControlRow& row)
@@ -79,9 +90,12 @@ QObject* DiceArena::makeControl(const ControlRow& row)
             classic->setParent(button);
             button->setStyle(classic);
             QPalette palette = button->palette();
-            palette.setColor(QPalette::Button, colorOf(row.background, system));
-            palette.setColor(QPalette::ButtonText, colorOf(row.foreground, system));
+            const QColor face = colorOf(row.background, system);
+            palette.setColor(QPalette::Button, face);
+            palette.setColor(QPalette::ButtonText, textColorOf(row, system, face));
             button->setPalette(palette);
+        } else {
+            keepTextReadable(button, QPalette::Button, QPalette::ButtonText);
         }
         widget = button;
         break;
@@ -89,8 +103,9 @@ QObject* DiceArena::makeControl(const ControlRow& row)
     case ControlKind::Label: {
         auto* label = new Label(m_inner, row.autoSize);
         QPalette palette = label->palette();
-        palette.setColor(QPalette::Window, colorOf(row.background, system));
-        palette.setColor(QPalette::WindowText, colorOf(row.foreground, system));
+        const QColor face = colorOf(row.background, system);
+        palette.setColor(QPalette::Window, face);
+        palette.setColor(QPalette::WindowText, textColorOf(row, system, face));
         label->setPalette(palette);
         label->setAutoFillBackground(true);
         if (row.border == Border::FixedSingle) {
@@ -107,14 +122,14 @@ QObject* DiceArena::makeControl(const ControlRow& row)
         box->setPalette(palette);
         box->setBorderWidth(row.border == Border::None ? 0 : 1);
         if (row.picture)
-            box->setPicture(QIcon(QString::fromUtf8(row.picture)));
+            box->setPicture(Picture(QString::fromUtf8(row.picture)));
         widget = box;
         break;
     }
     case ControlKind::Image: {
         auto* image = new Image(m_inner, row.stretch);
         if (row.picture)
-            image->setPicture(QIcon(QString::fromUtf8(row.picture)));
+            image->setPicture(Picture(QString::fromUtf8(row.picture)));
         image->setTag(QString::fromUtf8(row.tag));
         widget = image;
         break;

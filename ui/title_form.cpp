@@ -3,6 +3,7 @@
 #include "ui/dice_arena.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPainter>
 
 #include <xcb/xcb.h>
@@ -28,16 +29,16 @@ TitleForm::TitleForm()
 
     m_noOption->setCaption(QStringLiteral("Till spel"));
     m_noOption->setGeometry(352, 112, 113, 25);
+    keepTextReadable(m_noOption, QPalette::Button, QPalette::ButtonText);
     m_noOption->setFocus();
     connect(m_noOption, &QPushButton::clicked, this, &TitleForm::noOptionClicked);
 }
 
 void TitleForm::paintEvent(QPaintEvent*)
 {
-    // Drawn unscaled from the top-left; a @2x picture keeps it sharp on a scaled display.
+    // Drawn unscaled from the top-left, from the drawn size that suits the display's scale.
     QPainter painter(this);
-    const QSize size(480, 432);
-    painter.drawPixmap(QRect(QPoint(0, 0), size), m_picture.pixmap(size, devicePixelRatioF()));
+    m_picture.draw(painter, QRect(QPoint(0, 0), m_picture.size()));
 }
 
 void TitleForm::showEvent(QShowEvent* event)

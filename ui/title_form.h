@@ -3,8 +3,8 @@
 // The title window: the picture with the rules and the points table, and "Till spel".
 
 #include "ui/controls.h"
+#include "ui/picture.h"
 
-#include <QIcon>
 #include <QWidget>
 
 namespace vorlen {
@@ -28,7 +28,7 @@ protected:
 private:
     void clearNetWindowName();
 
-    QIcon m_picture;
+    Picture m_picture;
     PushButton* m_noOption;
     bool m_centred = false;
 };

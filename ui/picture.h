@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A picture of the game, held at every size it was drawn in (the 1x file and its @2x twin),
+// and painted sharp at any display scale: the drawn size that fits the screen pixels best is
+// scaled smoothly to exactly the pixels the picture covers and then put there unscaled. A
+// painter left to scale it itself would pick the @2x file at 125 % and drop rows of pixels.
+
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace vorlen {
+
+class Picture
+{
+public:
+    Picture() = default;
+    // Loads a picture file (a resource path such as ":/assets/face1.png") and its @2x twin.
+    explicit Picture(const QString& path);
+
+    bool isNull() const { return !m_data; }
+    // The size in 1x pixels.
+    QSize size() const;
+    // Equal for copies of one picture, different for pictures loaded apart.
+    qint64 cacheKey() const;
+
+    // The drawn size fit for an area of `devicePixels`: the smallest that covers it, or the
+    // largest when none does.
+    const QImage& sourceFor(const QSize& devicePixels) const;
+    // The picture smoothly scaled to `devicePixels`; the last result is kept for the next paint.
+    QImage scaledTo(const QSize& devicePixels) const;
+
+    // Paints the picture into `target` (in the painter's coordinates) on whole screen pixels.
+    void draw(QPainter& painter, const QRectF& target) const;
+
+private:
+    struct Data
+    {
+        std::vector<QImage> sources; // by size, smallest first
+        QImage lastScaled;
+    };
+    std::shared_ptr<Data> m_data;
+};
+
+// The screen pixels a rectangle of the painter covers, each edge rounded to the nearest pixel
+// edge, so that neighbouring pictures neither overlap nor leave a gap.
+QRect devicePixelsOf(const QPainter& painter, const QRectF& target);
+
+} // namespace vorlen
