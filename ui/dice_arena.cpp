@@ -1,5 +1,8 @@
 #include "ui/dice_arena.h"
 
+#include "ui/title_form.h"
+
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QScreen>
 #include <QStyle>
@@ -31,11 +34,37 @@ QString captionOf(const ControlRow& row)
     return QString::fromUtf8(row.caption);
 }
 
+// What a screen reader says for the controls that show only a picture or a bare digit.
+void describe(QWidget* widget, const ControlRow& row)
+{
+    if (row.index < 1 && row.name != ControlName::Reklam)
+        return; // the spares below the window and the single controls speak for themselves
+    const QString n = QString::number(row.index);
+    switch (row.name) {
+    case ControlName::DicePresent:
+        widget->setAccessibleName(QStringLiteral("Tärning ") + n);
+        break;
+    case ControlName::GreenLamp:
+        widget->setAccessibleName(QStringLiteral("Tärning ") + n + QStringLiteral(" ger poäng"));
+        break;
+    case ControlName::Counter:
+        widget->setAccessibleDescription(QStringLiteral("Antal spelare: ") + n);
+        break;
+    case ControlName::Reklam:
+        widget->setAccessibleName(QStringLiteral("Vorlen"));
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 DiceArena::DiceArena() : m_inner(new QWidget(this))
 {
+    installWindowAccessibility();
     setWindowTitle(QStringLiteral("    SPEL MED TÄRNINGAR"));
+    setAccessibleName(windowTitle().trimmed());
     setWindowIcon(QIcon(QStringLiteral(":/assets/arena_icon.png")));
     setFont(gameFont(18, true));
     QPalette face = palette();
@@ -129,6 +158,7 @@ QObject* DiceArena::makeControl(const ControlRow& row)
     if (row.kind != ControlKind::PushButton && row.kind != ControlKind::GraphicalButton)
         widget->setFocusPolicy(Qt::NoFocus);
     widget->setVisible(row.visible);
+    describe(widget, row);
     return widget;
 }
 
@@ -201,6 +231,28 @@ void DiceArena::closeEvent(QCloseEvent* event)
 {
     event->accept();
     emit unloading();
+}
+
+namespace {
+
+// Qt tells assistive tools that a plain top-level widget is a "client" area, which the desktop's
+// accessibility bus calls a filler; the game's two windows are frames.
+QAccessibleInterface* windowAccessible(const QString&, QObject* object)
+{
+    if (qobject_cast<DiceArena*>(object) || qobject_cast<TitleForm*>(object))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
+
+void installWindowAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&windowAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 void centreOnScreen(QWidget* window)
