@@ -151,7 +151,7 @@ void installFontSubstitutes()
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
 }
 
-bool installQtTranslation(const QString& folder)
+QTranslator* installQtTranslation(const QString& folder)
 {
     const QLocale swedish(QLocale::Swedish, QLocale::Sweden);
     auto* translator = new QTranslator(qApp);
@@ -159,10 +159,10 @@ bool installQtTranslation(const QString& folder)
     if (translator->load(swedish, QStringLiteral("qtbase"), QStringLiteral("_"), folder) ||
         translator->load(swedish, QStringLiteral("qt"), QStringLiteral("_"), folder)) {
         QCoreApplication::installTranslator(translator);
-        return true;
+        return translator;
     }
     delete translator;
-    return false;
+    return nullptr;
 }
 
 QFont gameFont(qreal pointSize, bool bold)

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QTranslator>
 #include <QWidget>
 
 namespace vorlen {
@@ -98,8 +99,9 @@ void installFontSubstitutes();
 
 // Qt's own texts (the name field's context menu and the like) in Swedish, from Qt's
 // translations in `folder`: the game speaks Swedish whatever the desktop's language. Without
-// the file Qt keeps its English texts and the game works the same; returns whether it loaded.
-bool installQtTranslation(const QString& folder);
+// the file Qt keeps its English texts and the game works the same. Returns the installed
+// translator (owned by the application), or null when there is none.
+QTranslator* installQtTranslation(const QString& folder);
 QFont gameFont(qreal pointSize, bool bold = false);
 
 } // namespace vorlen

@@ -466,6 +466,34 @@ private slots:
         QCOMPARE(overridden.second, reversed.second);
     }
 
+    // What a screen reader finds after a throw: each die by its face, and on the button that
+    // takes the focus next, who threw what and the new total.
+    void aScreenReaderHearsWhatAThrowGave()
+    {
+        ArenaFixture f;
+        const auto said = [](QWidget* w, QAccessible::Text what) {
+            return QAccessible::queryAccessibleInterface(w)->text(what);
+        };
+        f.startContest({QStringLiteral("Åsa"), QStringLiteral("Bo")});
+        QCOMPARE(said(f.c().DicePresent[1], QAccessible::Name), QStringLiteral("Tärning 1"));
+        QCOMPARE(said(f.c().Player[1], QAccessible::Name), QStringLiteral("Åsa kastar"));
+
+        f.throwFaces({1, 1, 6, 3, 4, 2});
+        const QStringList faces{QStringLiteral("etta"), QStringLiteral("etta"), QStringLiteral("sexa"),
+                                QStringLiteral("trea"), QStringLiteral("fyra"), QStringLiteral("tvåa")};
+        for (int i = 1; i <= 6; ++i)
+            QCOMPARE(said(f.c().DicePresent[i], QAccessible::Name),
+                     QStringLiteral("Tärning %1: ").arg(i) + faces[i - 1]);
+        QCOMPARE(said(f.c().Player[2], QAccessible::Name), QStringLiteral("Bo kastar"));
+        QCOMPARE(said(f.c().Player[2], QAccessible::Description),
+                 QStringLiteral("Åsa fick 60 poäng: 1, 1, 6, 3, 4, 2. Totalt 60."));
+
+        f.throwFaces({5, 5, 5, 5, 5, 5}); // the round ends; player 1 is next
+        QCOMPARE(said(f.c().Player[1], QAccessible::Description),
+                 QStringLiteral("Bo fick 0 poäng: 5, 5, 5, 5, 5, 5. Totalt 0."));
+        QCOMPARE(said(f.c().ShowResult[1], QAccessible::Name), QStringLiteral("1.  Åsa   60 poäng"));
+    }
+
     void quitDuringATurnEndsAtOnce()
     {
         ArenaFixture f;
