@@ -290,10 +290,18 @@ void ArenaProcedures::offerFocus(PushButton* shown)
 void ArenaProcedures::offerTurn()
 {
     // The focus follows the turn: the button on top takes it, and the covered ones drop out of
-    // the keyboard order, so no key reaches a player who has already thrown.
-    offerFocus(m_c.Player[CurrentPlayer]);
-    for (int i = 1; i <= MaxPlayers; ++i)
-        m_c.Player[i]->setFocusPolicy(i == CurrentPlayer ? Qt::StrongFocus : Qt::NoFocus);
+    // the keyboard order, so no key reaches a player who has already thrown. They are disabled
+    // too (which nobody sees under the button on top): a screen reader tells them unavailable.
+    PushButton* onTop = m_c.Player[CurrentPlayer];
+    onTop->setEnabled(true); // a disabled button cannot take the focus
+    onTop->setFocusPolicy(Qt::StrongFocus);
+    offerFocus(onTop);
+    for (int i = 1; i <= MaxPlayers; ++i) {
+        if (i != CurrentPlayer) {
+            m_c.Player[i]->setEnabled(false);
+            m_c.Player[i]->setFocusPolicy(Qt::NoFocus);
+        }
+    }
 }
 
 void ArenaProcedures::waitForTuneEnd()

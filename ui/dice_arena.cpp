@@ -235,12 +235,29 @@ void DiceArena::closeEvent(QCloseEvent* event)
 
 namespace {
 
-// Qt tells assistive tools that a plain top-level widget is a "client" area, which the desktop's
-// accessibility bus calls a filler; the game's two windows are frames.
+// A die, a lamp or the logo: a picture to assistive tools. The face pictures the dice are
+// copied from lie outside the window, where no player sees them, and are not reported as shown.
+class PictureAccessible : public QAccessibleWidget
+{
+public:
+    explicit PictureAccessible(QWidget* picture) : QAccessibleWidget(picture, QAccessible::Graphic) {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (widget()->visibleRegion().isEmpty())
+            state.invisible = true;
+        return state;
+    }
+};
+
+// Qt tells assistive tools that a plain widget is a "client" area, which the desktop's
+// accessibility bus calls a filler: the game's two windows are frames, its pictures images.
 QAccessibleInterface* windowAccessible(const QString&, QObject* object)
 {
     if (qobject_cast<DiceArena*>(object) || qobject_cast<TitleForm*>(object))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    if (qobject_cast<PictureBox*>(object) || qobject_cast<Image*>(object))
+        return new PictureAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
 

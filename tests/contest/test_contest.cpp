@@ -303,15 +303,19 @@ private slots:
         QCOMPARE(f.playerOnTop(), 2);
         QCOMPARE(f.window().focusWidget(), static_cast<QWidget*>(f.c().Player[2]));
         QCOMPARE(f.c().Player[1]->focusPolicy(), Qt::NoFocus); // out of the keyboard order
+        QVERIFY(!f.c().Player[1]->isEnabled());
         QCOMPARE(f.c().Player[2]->focusPolicy(), Qt::StrongFocus);
 
         f.random.pushFaces({1, 1, 2, 2, 2, 2});
         PushButton* out = f.c().Player[player];
         if (byAccessibility) {
+            // A covered button offers no press action; an assistive tool that presses anyway
+            // must not throw either.
             QAccessibleInterface* button = QAccessible::queryAccessibleInterface(out);
             QVERIFY(button && button->actionInterface());
-            QVERIFY(button->actionInterface()->actionNames().contains(
+            QVERIFY(!button->actionInterface()->actionNames().contains(
                 QAccessibleActionInterface::pressAction()));
+            QVERIFY(button->state().disabled);
             button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         } else {
             QTest::keyClick(out, Qt::Key_Space);
