@@ -49,11 +49,13 @@ class AccessibilityBus:
         return reply.returncode == 0 and "unix:" in reply.stdout
 
     def close(self):
+        # The launcher stops the accessibility bus and the registry it started.
+        self.launcher.terminate()
         try:
-            os.killpg(self.launcher.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        self.launcher.wait(timeout=10)
+            self.launcher.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.launcher.pid, signal.SIGKILL)
+            self.launcher.wait(timeout=10)
         try:
             os.kill(self.daemon, signal.SIGTERM)
         except ProcessLookupError:
