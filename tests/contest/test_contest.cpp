@@ -196,6 +196,18 @@ private slots:
         QVERIFY(f.c().Beginner->isVisible());
         QCOMPARE(f.random.remaining(), std::size_t(0)); // players 3 and 4 did not throw
 
+        // The winner's button is hidden but was the one on top: an assistive tool that presses
+        // it now throws nothing. (Its press is animated: the click lands once it comes up.)
+        f.random.pushFaces({6, 6, 6, 6, 6, 6});
+        QCOMPARE(f.procedures().CurrentPlayer, std::int16_t(2));
+        QAccessible::queryAccessibleInterface(f.c().Player[2])->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QVERIFY(f.c().Player[2]->isDown());
+        QTRY_VERIFY(!f.c().Player[2]->isDown());
+        QCOMPARE(f.random.remaining(), std::size_t(6));
+        while (f.random.remaining() > 0)
+            f.random.next();
+
         // A new, smaller contest: old names above the count stay but are not shown.
         f.startContest({QStringLiteral("E"), QStringLiteral("F")});
         QCOMPARE(f.state().ContestOver, False);
