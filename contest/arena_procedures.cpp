@@ -236,7 +236,8 @@ void ArenaProcedures::ShowStandings()
         Label* line = m_c.ShowResult[r];
         line->show();
         const QString shownName = nameInLine(at.name, *line, standingsLine(r, QString(), at.total));
-        line->setCaption(standingsLine(r, at.name, at.total), standingsLine(r, shownName, at.total));
+        line->setCaption(standingsLine(r, at.name, at.total),
+                         standingsLine(r, shownName, at.total));
     }
 }
 

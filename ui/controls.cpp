@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QTranslator>
 #include <QPainter>
 #include <QStyle>
+#include <QTranslator>
 
 #include <algorithm>
 

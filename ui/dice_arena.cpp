@@ -240,7 +240,9 @@ namespace {
 class PictureAccessible : public QAccessibleWidget
 {
 public:
-    explicit PictureAccessible(QWidget* picture) : QAccessibleWidget(picture, QAccessible::Graphic) {}
+    explicit PictureAccessible(QWidget* picture) : QAccessibleWidget(picture, QAccessible::Graphic)
+    {
+    }
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();

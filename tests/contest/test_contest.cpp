@@ -200,8 +200,9 @@ private slots:
         // it now throws nothing. (Its press is animated: the click lands once it comes up.)
         f.random.pushFaces({6, 6, 6, 6, 6, 6});
         QCOMPARE(f.procedures().CurrentPlayer, std::int16_t(2));
-        QAccessible::queryAccessibleInterface(f.c().Player[2])->actionInterface()->doAction(
-            QAccessibleActionInterface::pressAction());
+        QAccessible::queryAccessibleInterface(f.c().Player[2])
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(f.c().Player[2]->isDown());
         QTRY_VERIFY(!f.c().Player[2]->isDown());
         QCOMPARE(f.random.remaining(), std::size_t(6));
@@ -411,7 +412,7 @@ private slots:
         QVERIFY(finaleSpaces >= 5);
         for (QWidget* during : focusDuringTune)
             QCOMPARE(during, static_cast<QWidget*>(&f.window()));
-        QCOMPARE(f.ends, 0);                          // nothing quit the game
+        QCOMPARE(f.ends, 0);                            // nothing quit the game
         QCOMPARE(f.random.remaining(), std::size_t(0)); // and nothing threw
         QCOMPARE(f.c().ShowResult[1]->caption(), QStringLiteral("1.  B   3030 poäng"));
         QCOMPARE(focus(), static_cast<QWidget*>(f.c().Beginner));
@@ -427,8 +428,10 @@ private slots:
         QTest::addColumn<QString>("kept");
         const QString longName(10000, QLatin1Char('W'));
         QTest::newRow("plain") << QStringLiteral("Åsa") << QStringLiteral("Åsa");
-        QTest::newRow("ampersand") << QStringLiteral("Bo & Åsa &x") << QStringLiteral("Bo & Åsa &x");
-        QTest::newRow("markup") << QStringLiteral("<b>fet</b><img>") << QStringLiteral("<b>fet</b><img>");
+        QTest::newRow("ampersand")
+            << QStringLiteral("Bo & Åsa &x") << QStringLiteral("Bo & Åsa &x");
+        QTest::newRow("markup") << QStringLiteral("<b>fet</b><img>")
+                                << QStringLiteral("<b>fet</b><img>");
         QTest::newRow("blanks kept") << QStringLiteral("  Eva  ") << QStringLiteral("  Eva  ");
         QTest::newRow("right-to-left override")
             << QStringLiteral("\u202EÅsa") << QStringLiteral("\u202EÅsa");
@@ -474,7 +477,8 @@ private slots:
             ArenaFixture f;
             f.startContest({name});
             f.throwFaces({1, 1, 2, 2, 2, 2});
-            return std::pair{f.c().Player[1]->grab().toImage(), f.c().ShowResult[1]->grab().toImage()};
+            return std::pair{f.c().Player[1]->grab().toImage(),
+                             f.c().ShowResult[1]->grab().toImage()};
         };
         const auto overridden = looks(QStringLiteral("\u202EAsa"));
         const auto reversed = looks(QStringLiteral("asA"));
@@ -495,8 +499,9 @@ private slots:
         QCOMPARE(said(f.c().Player[1], QAccessible::Name), QStringLiteral("Åsa kastar"));
 
         f.throwFaces({1, 1, 6, 3, 4, 2});
-        const QStringList faces{QStringLiteral("etta"), QStringLiteral("etta"), QStringLiteral("sexa"),
-                                QStringLiteral("trea"), QStringLiteral("fyra"), QStringLiteral("tvåa")};
+        const QStringList faces{QStringLiteral("etta"), QStringLiteral("etta"),
+                                QStringLiteral("sexa"), QStringLiteral("trea"),
+                                QStringLiteral("fyra"), QStringLiteral("tvåa")};
         for (int i = 1; i <= 6; ++i)
             QCOMPARE(said(f.c().DicePresent[i], QAccessible::Name),
                      QStringLiteral("Tärning %1: ").arg(i) + faces[i - 1]);
@@ -507,7 +512,8 @@ private slots:
         f.throwFaces({5, 5, 5, 5, 5, 5}); // the round ends; player 1 is next
         QCOMPARE(said(f.c().Player[1], QAccessible::Description),
                  QStringLiteral("Bo fick 0 poäng: 5, 5, 5, 5, 5, 5. Totalt 0."));
-        QCOMPARE(said(f.c().ShowResult[1], QAccessible::Name), QStringLiteral("1.  Åsa   60 poäng"));
+        QCOMPARE(said(f.c().ShowResult[1], QAccessible::Name),
+                 QStringLiteral("1.  Åsa   60 poäng"));
     }
 
     void quitDuringATurnEndsAtOnce()

@@ -241,7 +241,8 @@ private slots:
 
     void windowsAreNamedFramesForScreenReaders()
     {
-        QAccessibleInterface* title = QAccessible::queryAccessibleInterface(&m_program->titleForm());
+        QAccessibleInterface* title =
+            QAccessible::queryAccessibleInterface(&m_program->titleForm());
         QVERIFY(title);
         QCOMPARE(title->role(), QAccessible::Window);
         QCOMPARE(title->text(QAccessible::Name), QStringLiteral("Vorlen"));
@@ -256,7 +257,8 @@ private slots:
         };
         QCOMPARE(said(c.Reklam, QAccessible::Name), QStringLiteral("Vorlen"));
         for (int i = 1; i <= 6; ++i) {
-            QCOMPARE(said(c.DicePresent[i], QAccessible::Name), QStringLiteral("Tärning %1").arg(i));
+            QCOMPARE(said(c.DicePresent[i], QAccessible::Name),
+                     QStringLiteral("Tärning %1").arg(i));
             QCOMPARE(said(c.GreenLamp[i], QAccessible::Name),
                      QStringLiteral("Tärning %1 ger poäng").arg(i));
             QCOMPARE(said(c.Counter[i], QAccessible::Name), QString::number(i));
@@ -291,16 +293,15 @@ private slots:
         QTest::addColumn<bool>("installed");
         QTest::addColumn<QStringList>("menu");
         QTest::newRow("translation missing")
-            << false
-            << QStringList{QStringLiteral("&Undo"), QStringLiteral("&Redo"), QStringLiteral("Cu&t"),
-                           QStringLiteral("&Copy"), QStringLiteral("&Paste"), QStringLiteral("Delete"),
-                           QStringLiteral("Select All")};
+            << false << QStringList{QStringLiteral("&Undo"),     QStringLiteral("&Redo"),
+                                    QStringLiteral("Cu&t"),      QStringLiteral("&Copy"),
+                                    QStringLiteral("&Paste"),    QStringLiteral("Delete"),
+                                    QStringLiteral("Select All")};
         QTest::newRow("Qt's translation")
-            << true
-            << QStringList{QStringLiteral("&Ångra"), QStringLiteral("&Gör om"),
-                           QStringLiteral("Klipp &ut"), QStringLiteral("&Kopiera"),
-                           QStringLiteral("Klistra &in"), QStringLiteral("Ta bort"),
-                           QStringLiteral("Markera alla")};
+            << true << QStringList{QStringLiteral("&Ångra"),      QStringLiteral("&Gör om"),
+                                   QStringLiteral("Klipp &ut"),   QStringLiteral("&Kopiera"),
+                                   QStringLiteral("Klistra &in"), QStringLiteral("Ta bort"),
+                                   QStringLiteral("Markera alla")};
     }
 
     void qtTextsInSwedish()
