@@ -396,7 +396,8 @@ private slots:
         QTimer presser;
         presser.setInterval(10);
         QObject::connect(&presser, &QTimer::timeout, [&] {
-            if (players.made.empty())
+            // Only while the tune plays: afterwards a Space would rightly start a new contest.
+            if (players.made.empty() || !f.c().Finale->isVisible())
                 return;
             focusDuringTune << focus();
             QTest::keyClick(keyboard, Qt::Key_Space);
