@@ -4,6 +4,7 @@
 #include "ui/controls.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorlen"));
     vorlen::installFontSubstitutes();
+    vorlen::installQtTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 
     vorlen::SeededRandom random;
     vorlen::Program program({

@@ -8,8 +8,29 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QValidator>
 
 namespace vorlen {
+
+namespace {
+
+const QString Kastar = QStringLiteral(" kastar");
+
+// Keeps the name field to one line as the player types or pastes: a line break or any other
+// control character turns into a blank where it stands.
+class OneLineValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = oneLineName(input).left(input.size());
+        return Acceptable;
+    }
+};
+
+} // namespace
 
 ArenaProcedures::ArenaProcedures(ContestState& state, DiceArena& window, Services services)
     : QObject(&window), m_state(state), m_window(window), m_c(window.controls()),
@@ -59,6 +80,7 @@ void ArenaProcedures::Beginner_Click()
         m_state.Scores[i] = 0;
     }
     m_c.Resultat->setCaption(QString());
+    parkFocus();
     m_c.Beginner->hide();
     m_c.Spelarantal->show();
     m_state.ContestOver = False;
@@ -67,13 +89,16 @@ void ArenaProcedures::Beginner_Click()
 
 void ArenaProcedures::Counter_Click(int index)
 {
+    parkFocus();
     m_c.Spelarantal->hide();
     for (int i = 1; i <= MaxPlayers; ++i)
         m_c.Counter[i]->hide();
     m_state.PlayerCount = static_cast<std::int16_t>(index);
     for (int i = 1; i <= m_state.PlayerCount; ++i) {
         m_state.PlayerNames[i] = askName(i);
-        m_c.Player[i]->setCaption(m_state.PlayerNames[i] + QStringLiteral(" kastar"));
+        const QString& name = m_state.PlayerNames[i];
+        m_c.Player[i]->setCaption(name + Kastar, nameInLine(name, *m_c.Player[i], Kastar) + Kastar);
+        m_c.Player[i]->setAccessibleDescription(QString()); // no throw of this contest yet
     }
     m_c.Resultat->setCaption(QString());
     PlayRounds();
@@ -88,9 +113,14 @@ QString ArenaProcedures::askName(int player)
     dialog.setTextValue(QString());
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Avbryt"));
+    if (auto* field = dialog.findChild<QLineEdit*>()) {
+        field->setMaxLength(MaxNameLength);
+        field->setValidator(new OneLineValidator(field));
+    }
     if (dialog.exec() != QDialog::Accepted)
         return QString();
-    return dialog.textValue(); // exactly as typed; empty when nothing was typed
+    // As typed, on one line; empty when nothing was typed.
+    return oneLineName(dialog.textValue());
 }
 
 void ArenaProcedures::PlayRounds()
@@ -100,6 +130,7 @@ void ArenaProcedures::PlayRounds()
 
 void ArenaProcedures::startRound()
 {
+    parkFocus();
     for (int i = 1; i <= m_state.PlayerCount; ++i) {
         m_c.Player[i]->hide();
         m_state.HasThrown[i] = False;
@@ -109,7 +140,7 @@ void ArenaProcedures::startRound()
     m_c.Resultat->show();
     CurrentPlayer = 1;
     m_c.Player[1]->show();
-    offerFocus(m_c.Player[1]);
+    offerTurn();
 }
 
 void ArenaProcedures::Player_Click(int index)
@@ -118,20 +149,21 @@ void ArenaProcedures::Player_Click(int index)
     // running throw moves the turn on when it has finished, and two throws never interleave.
     if (ThrowRunning == True)
         return;
+    // Only the player whose turn it is throws. A covered button, or a hidden one, can still be
+    // pressed by other means than the mouse (an accessibility tool's press action, a focus
+    // left behind); such a press would throw out of turn, so it does nothing.
+    if (index != CurrentPlayer || m_c.Player[index]->isHidden())
+        return;
     ThrowRunning = True;
     ThrowDice(index);
     m_state.HasThrown[index] = True;
     ThrowRunning = False;
     if (m_state.ContestOver == True)
         return;
-    // A covered button of a player who has already thrown, pressed from the keyboard: that
-    // throw counted for its player, and the turn stays where it is.
-    if (m_state.HasThrown[CurrentPlayer] == False)
-        return;
     if (CurrentPlayer < m_state.PlayerCount) {
         ++CurrentPlayer;
         m_c.Player[CurrentPlayer]->show();
-        offerFocus(m_c.Player[CurrentPlayer]);
+        offerTurn();
     } else {
         ShowStandings();
         startRound();
@@ -157,6 +189,8 @@ void ArenaProcedures::ThrowDice(int player)
         } while (face < 1 || face > 6);
         Image* store = m_c.Store[face];
         m_c.DicePresent[i]->setPicture(store->picture());
+        m_c.DicePresent[i]->setAccessibleName(dieName(i, face));
+        m_faces[i - 1] = face;
         if (store->tag().toInt() == 1) {
             ++m_state.OnesCount;
             m_c.GreenLamp[i]->show();
@@ -176,6 +210,12 @@ void ArenaProcedures::ScoreThrow(int player)
     const std::int16_t points = throwPoints(m_state, m_state.OnesCount, m_state.SixesCount);
     m_state.Scores[player] = static_cast<std::int16_t>(m_state.Scores[player] + points);
     m_c.Resultat->setCaption(QString::number(m_state.Scores[player]));
+    // Whichever button the game offers next tells a screen reader what this throw gave.
+    const QString summary =
+        throwSummary(m_state.PlayerNames[player], points, m_faces, m_state.Scores[player]);
+    for (int i = 1; i <= MaxPlayers; ++i)
+        m_c.Player[i]->setAccessibleDescription(summary);
+    m_c.Beginner->setAccessibleDescription(summary);
     if (m_state.Scores[player] > 2998) {
         ShowStandings();
         EndContest();
@@ -192,8 +232,12 @@ void ArenaProcedures::ShowStandings()
         m_state.RankNames.append(m_state.PlayerNames[i]);
     const std::vector<Standing> ranks = rankStandings(m_state.PlayerNames, m_state.Scores, n);
     for (int r = 1; r <= n; ++r) {
-        m_c.ShowResult[r]->show();
-        m_c.ShowResult[r]->setCaption(standingsLine(r, ranks[r - 1].name, ranks[r - 1].total));
+        const Standing& at = ranks[r - 1];
+        Label* line = m_c.ShowResult[r];
+        line->show();
+        const QString shownName = nameInLine(at.name, *line, standingsLine(r, QString(), at.total));
+        line->setCaption(standingsLine(r, at.name, at.total),
+                         standingsLine(r, shownName, at.total));
     }
 }
 
@@ -201,6 +245,8 @@ void ArenaProcedures::ShowStandings()
 
 void ArenaProcedures::EndContest()
 {
+    // Through the tune the focus rests on the window, where Space and Enter do nothing.
+    parkFocus();
     m_c.Finale->show();
     for (int i = 1; i <= MaxPlayers; ++i) {
         m_c.Player[i]->hide();
@@ -223,15 +269,40 @@ void ArenaProcedures::EndContest()
     offerFocus(m_c.Beginner);
 }
 
+void ArenaProcedures::parkFocus()
+{
+    // Hiding the control that holds the focus makes Qt hand it to the next one in the keyboard
+    // order, often "Avluta programmet", where the player's next Space would quit. Before the
+    // game hides its controls the window itself takes the focus, and keys do nothing there
+    // until the game offers its next control. Only the player ever puts the focus on
+    // "Avluta programmet", and it stays there.
+    if (m_window.focusWidget() != m_c.Exiter)
+        m_window.setFocus(Qt::OtherFocusReason);
+}
+
 void ArenaProcedures::offerFocus(PushButton* shown)
 {
-    // Hiding the focused button hands the focus on to the next one in the keyboard order, which
-    // is often "Avluta programmet"; a player on the keyboard would then quit with the next
-    // Space. The button the game has just offered takes the focus instead. A focus the player
-    // placed on a shown button (a throw button, even a covered one) stays where it is.
     QWidget* focus = m_window.focusWidget();
-    if (!focus || !focus->isVisible() || focus == m_c.Exiter)
-        shown->setFocus();
+    if (focus == m_c.Exiter && !focus->isHidden())
+        return;
+    shown->setFocus(Qt::OtherFocusReason);
+}
+
+void ArenaProcedures::offerTurn()
+{
+    // The focus follows the turn: the button on top takes it, and the covered ones drop out of
+    // the keyboard order, so no key reaches a player who has already thrown. They are disabled
+    // too (which nobody sees under the button on top): a screen reader tells them unavailable.
+    PushButton* onTop = m_c.Player[CurrentPlayer];
+    onTop->setEnabled(true); // a disabled button cannot take the focus
+    onTop->setFocusPolicy(Qt::StrongFocus);
+    offerFocus(onTop);
+    for (int i = 1; i <= MaxPlayers; ++i) {
+        if (i != CurrentPlayer) {
+            m_c.Player[i]->setEnabled(false);
+            m_c.Player[i]->setFocusPolicy(Qt::NoFocus);
+        }
+    }
 }
 
 void ArenaProcedures::waitForTuneEnd()

@@ -16,6 +16,7 @@
 
 #include <QObject>
 
+#include <array>
 #include <functional>
 
 namespace vorlen {
@@ -54,12 +55,15 @@ private:
     void startRound();
     QString askName(int player);
     void waitForTuneEnd();
+    void parkFocus();
     void offerFocus(PushButton* shown);
+    void offerTurn();
 
     ContestState& m_state;
     DiceArena& m_window;
     ArenaControls& m_c;
     Services m_services;
+    std::array<std::int16_t, 6> m_faces{}; // of the last throw, die positions 1 to 6
 };
 
 } // namespace vorlen

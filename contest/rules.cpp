@@ -1,5 +1,7 @@
 #include "contest/rules.h"
 
+#include <QStringList>
+
 #include <cmath>
 #include <utility>
 
@@ -57,6 +59,43 @@ QString standingsLine(int rank, const QString& name, std::int16_t total)
 {
     return QString::number(rank) + QStringLiteral(".  ") + name + QStringLiteral("   ") +
            QString::number(total) + QStringLiteral(" poäng");
+}
+
+QString oneLineName(const QString& typed)
+{
+    QString name = typed;
+    for (QChar& c : name) {
+        const QChar::Category kind = c.category();
+        if (kind == QChar::Other_Control || kind == QChar::Separator_Line ||
+            kind == QChar::Separator_Paragraph)
+            c = QLatin1Char(' ');
+    }
+    if (name.size() > MaxNameLength)
+        name.truncate(MaxNameLength);
+    // A cut (here, or by the name field's own limit) never leaves half a character behind.
+    if (!name.isEmpty() && name.back().isHighSurrogate())
+        name.chop(1);
+    return name;
+}
+
+QString dieName(int position, int face)
+{
+    static const char* const faceWords[] = {"etta", "tvåa", "trea", "fyra", "femma", "sexa"};
+    QString name = QStringLiteral("Tärning ") + QString::number(position);
+    if (face >= 1 && face <= 6)
+        name += QStringLiteral(": ") + QString::fromUtf8(faceWords[face - 1]);
+    return name;
+}
+
+QString throwSummary(const QString& name, int points, const std::array<std::int16_t, 6>& faces,
+                     int total)
+{
+    QStringList shown;
+    for (std::int16_t face : faces)
+        shown << QString::number(face);
+    return name + QStringLiteral(" fick ") + QString::number(points) + QStringLiteral(" poäng: ") +
+           shown.join(QStringLiteral(", ")) + QStringLiteral(". Totalt ") + QString::number(total) +
+           QLatin1Char('.');
 }
 
 } // namespace vorlen

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -40,5 +41,23 @@ std::vector<Standing> rankStandings(const PerPlayer<QString>& names,
 
 // "1.  Anna   3010 poäng"
 QString standingsLine(int rank, const QString& name, std::int16_t total);
+
+// The longest name the name dialog takes, in UTF-16 units. A standings line has 185 pixels:
+// rank, blanks and "5990 poäng" take about 90 of them, which leaves room for some 16 letters
+// of average width in the game's 8.25 point font. A longer name could only be cut off.
+inline constexpr int MaxNameLength = 16;
+
+// A typed name on one line: line breaks, tabs and other control characters become blanks, and
+// it is cut to MaxNameLength without splitting a character. Everything else stays as typed.
+QString oneLineName(const QString& typed);
+
+// What a screen reader says for a die: "Tärning 3: sexa", or "Tärning 3" before any throw
+// (face 0).
+QString dieName(int position, int face);
+
+// What a throw gave, said to a screen reader:
+// "Åsa fick 300 poäng: 1, 1, 6, 3, 4, 2. Totalt 510."
+QString throwSummary(const QString& name, int points, const std::array<std::int16_t, 6>& faces,
+                     int total);
 
 } // namespace vorlen

@@ -256,19 +256,29 @@ def logo(scale):
 
 # --- title picture ----------------------------------------------------------------------
 
-RULES = [
-    "Ett tärningsspel där 6 tärningar används.",
-    "Spelet är för 1 till 6 spelare.",
-    "Spelar turas om att slå i nummerordning.",
-    "Ett kast med 6 tärningar per gång.",
-    "Endast 1:or och 6:or räknas.",
-    "Först till 3000 i aktuell omgång vinner.",
-    "Här är vad kasten är värda:",
-]
+def read_title_text(path):
+    """The rules lines and the points table, from the file the title window reads too."""
+    rules, points = [], []
+    with open(path, encoding="utf-8") as source:
+        for line in source:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            key, _, value = line.partition(": ")
+            if key == "rule":
+                rules.append(value)
+            elif key == "points":
+                count, ones, sixes = (int(v) for v in value.split())
+                points.append((count, ones, sixes))
+            else:
+                raise ValueError(f"{path}: unknown line {line!r}")
+    return rules, points
 
-# (count, points for ones, points for sixes), as the score tables give them.
-POINTS = [(1, 10, 10), (2, 50, 50), (3, 200, 300), (4, 500, 1000), (5, 2000, 2000),
-          (6, 3000, 3000)]
+
+# The seven rules lines, and (count, points for ones, points for sixes) as the score tables
+# give them.
+RULES, POINTS = read_title_text(
+    os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "assets", "title_text.txt"))
 
 BANNER_HEIGHT = 72
 RULES_LEFT = 16

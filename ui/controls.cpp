@@ -2,8 +2,14 @@
 
 #include "ui/contrast.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPainter>
+#include <QStyle>
+#include <QTranslator>
+
+#include <algorithm>
 
 namespace vorlen {
 
@@ -11,10 +17,16 @@ PushButton::PushButton(QWidget* parent) : QPushButton(parent) {}
 
 void PushButton::setCaption(const QString& caption)
 {
+    setCaption(caption, caption);
+}
+
+void PushButton::setCaption(const QString& caption, const QString& shown)
+{
     m_caption = caption;
-    QString shown = caption;
-    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    setText(shown);
+    QString text = shown;
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    setText(text);
+    setAccessibleName(caption);
 }
 
 QString PushButton::caption() const
@@ -42,7 +54,17 @@ Label::Label(QWidget* parent, bool autoSize) : QLabel(parent), m_autoSize(autoSi
 
 void Label::setCaption(const QString& caption)
 {
-    setText(caption);
+    setCaption(caption, caption);
+}
+
+void Label::setCaption(const QString& caption, const QString& shown)
+{
+    m_caption = caption;
+    setText(shown);
+    if (shown != caption)
+        setAccessibleName(caption);
+    else if (!accessibleName().isEmpty())
+        setAccessibleName(QString());
     if (m_autoSize)
         resize(sizeHint());
 }
@@ -116,9 +138,38 @@ void keepTextReadable(QWidget* control, QPalette::ColorRole face, QPalette::Colo
     control->setPalette(palette);
 }
 
+QString nameInLine(const QString& name, const QWidget& control, const QString& rest)
+{
+    // The room the control leaves its text: a button keeps its margin and frame clear, a label
+    // its frame; a few pixels more cover the difference between measuring and laying out.
+    const QStyle* style = control.style();
+    int inset = 4;
+    if (qobject_cast<const QPushButton*>(&control))
+        inset += style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &control) +
+                 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &control);
+    const QFontMetrics metrics(control.font());
+    const int room = control.contentsRect().width() - inset - metrics.horizontalAdvance(rest);
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, std::max(room, 0));
+    return QChar(0x2068) + shown + QChar(0x2069); // first-strong isolate ... pop isolate
+}
+
 void installFontSubstitutes()
 {
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+}
+
+QTranslator* installQtTranslation(const QString& folder)
+{
+    const QLocale swedish(QLocale::Swedish, QLocale::Sweden);
+    auto* translator = new QTranslator(qApp);
+    // Debian ships Qt's Swedish texts as one catalogue, qt_sv; newer Qt splits out qtbase_sv.
+    if (translator->load(swedish, QStringLiteral("qtbase"), QStringLiteral("_"), folder) ||
+        translator->load(swedish, QStringLiteral("qt"), QStringLiteral("_"), folder)) {
+        QCoreApplication::installTranslator(translator);
+        return translator;
+    }
+    delete translator;
+    return nullptr;
 }
 
 QFont gameFont(qreal pointSize, bool bold)

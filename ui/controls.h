@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTranslator>
 #include <QWidget>
 
 namespace vorlen {
@@ -19,6 +20,8 @@ class PushButton : public QPushButton
 public:
     explicit PushButton(QWidget* parent);
     void setCaption(const QString& caption);
+    // A caption shown in a fitted form (see nameInLine); screen readers get the caption itself.
+    void setCaption(const QString& caption, const QString& shown);
     QString caption() const;
 
 protected:
@@ -36,10 +39,13 @@ class Label : public QLabel
 public:
     Label(QWidget* parent, bool autoSize);
     void setCaption(const QString& caption);
-    QString caption() const { return text(); }
+    // A caption shown in a fitted form (see nameInLine); screen readers get the caption itself.
+    void setCaption(const QString& caption, const QString& shown);
+    QString caption() const { return m_caption; }
 
 private:
     bool m_autoSize;
+    QString m_caption;
 };
 
 // Shows one picture at its top-left corner on its background colour, inside an optional border.
@@ -86,9 +92,21 @@ private:
 // desktop's theme would not: the theme's colour stays whenever it reads well enough.
 void keepTextReadable(QWidget* control, QPalette::ColorRole face, QPalette::ColorRole text);
 
+// A player's name as a line of the game shows it inside `control`, where `rest` is the rest of
+// that line. The name is isolated from the text around it (Unicode first-strong isolation), so
+// no letter or control character in it can reorder the rank, the total, "poäng" or "kastar";
+// and it is shortened with "…" where the whole line would not fit the control otherwise.
+QString nameInLine(const QString& name, const QWidget& control, const QString& rest);
+
 // The game's one font face, "MS Sans Serif", which Debian lacks: Liberation Sans has the
 // closest metrics. Call once before any window is made.
 void installFontSubstitutes();
+
+// Qt's own texts (the name field's context menu and the like) in Swedish, from Qt's
+// translations in `folder`: the game speaks Swedish whatever the desktop's language. Without
+// the file Qt keeps its English texts and the game works the same. Returns the installed
+// translator (owned by the application), or null when there is none.
+QTranslator* installQtTranslation(const QString& folder);
 QFont gameFont(qreal pointSize, bool bold = false);
 
 } // namespace vorlen

@@ -59,6 +59,9 @@ private:
     bool m_centred = false;
 };
 
+// Makes the game's windows known to assistive tools as frames. Each window calls it; it acts once.
+void installWindowAccessibility();
+
 // Centres a top-level window on the available area of its screen.
 void centreOnScreen(QWidget* window);
 

@@ -2,9 +2,11 @@
 
 #include "ui/dice_arena.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
+#include <QStringList>
 
 #include <xcb/xcb.h>
 
@@ -17,7 +19,10 @@ TitleForm::TitleForm()
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_picture(QStringLiteral(":/assets/title.png")), m_noOption(new PushButton(this))
 {
+    installWindowAccessibility();
     setWindowTitle(QString());
+    setAccessibleName(QStringLiteral("Vorlen"));
+    setAccessibleDescription(pictureText());
     setWindowIcon(QIcon(QStringLiteral(":/assets/logo.png")));
     setFixedSize(InnerSize);
     setFont(gameFont(8.25));
@@ -32,6 +37,28 @@ TitleForm::TitleForm()
     keepTextReadable(m_noOption, QPalette::Button, QPalette::ButtonText);
     m_noOption->setFocus();
     connect(m_noOption, &QPushButton::clicked, this, &TitleForm::noOptionClicked);
+}
+
+QString TitleForm::pictureText()
+{
+    QFile source(QStringLiteral(":/assets/title_text.txt"));
+    if (!source.open(QIODevice::ReadOnly))
+        return QString();
+    QStringList rules;
+    QStringList points;
+    for (const QString& line : QString::fromUtf8(source.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("rule: "))) {
+            rules << line.mid(6);
+        } else if (line.startsWith(QLatin1String("points: "))) {
+            const QStringList v = line.mid(8).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (v.size() != 3)
+                continue;
+            // As the picture shows each row: the count, the die, "=" and the points.
+            points << v[0] + QStringLiteral(" st 1:or = ") + v[1] + QStringLiteral(" poäng");
+            points << v[0] + QStringLiteral(" st 6:or = ") + v[2] + QStringLiteral(" poäng");
+        }
+    }
+    return (rules + points).join(QLatin1Char('\n'));
 }
 
 void TitleForm::paintEvent(QPaintEvent*)

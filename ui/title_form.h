@@ -18,6 +18,10 @@ public:
     TitleForm();
     PushButton* NoOption() const { return m_noOption; }
 
+    // What the title picture says, as text: the seven rules lines, then the points table, one
+    // row a line ("3 st 6:or = 300 poäng"). Read from the same file the picture is drawn from.
+    static QString pictureText();
+
 signals:
     void noOptionClicked();
 

@@ -3,10 +3,17 @@
 #include "tests/support/arena_fixture.h"
 #include "tests/support/widget_test_main.h"
 
+#include "contest/rules.h"
+#include "tests/support/fake_player.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QSignalSpy>
+#include <QTextLayout>
 
 using namespace vorlen;
 using test::ArenaFixture;
+using test::FakePlayers;
 
 #ifndef Q_MOC_RUN
 // moc cannot read the label's Swedish name.
@@ -32,12 +39,52 @@ private:
         return lit;
     }
 
+    // A shown line: `prefix` characters of fixed text, the name between first-strong isolate and
+    // pop isolate (whole, or cut short with "…"), then `rest`. Laid out as Qt lays out the
+    // control's text, it reads left to right in logical order, and it fits the control.
+    static void checkIsolated(const QString& shown, int prefix, const QString& name,
+                              const QString& rest, const QWidget& control)
+    {
+        QCOMPARE(shown.at(prefix), QChar(0x2068));
+        QVERIFY(shown.endsWith(QChar(0x2069) + rest));
+        const QString inside = shown.mid(prefix + 1, shown.size() - prefix - 2 - rest.size());
+        if (inside != name) {
+            QVERIFY2(inside.endsWith(QChar(0x2026)), qPrintable(inside));
+            QVERIFY(name.startsWith(inside.chopped(1)));
+        }
+        QVERIFY(!shown.isRightToLeft()); // the paragraph runs left to right, whatever the name
+
+        QTextLayout layout(shown, control.font());
+        QTextOption option;
+        option.setTextDirection(Qt::LayoutDirectionAuto);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine textLine = layout.createLine();
+        layout.endLayout();
+        QVERIFY(textLine.naturalTextWidth() < control.contentsRect().width());
+        // Every fixed character stands left of the next, the name's run between them.
+        QList<int> fixed;
+        for (int i = 0; i < prefix; ++i)
+            fixed << i;
+        fixed << prefix; // the isolate as one piece
+        for (int i = shown.size() - rest.size(); i < shown.size(); ++i)
+            fixed << i;
+        qreal previous = -1;
+        for (int i : fixed) {
+            const qreal x = textLine.cursorToX(i);
+            QVERIFY2(x > previous || (x == previous && shown.at(i).isSpace()),
+                     qPrintable(QStringLiteral("character %1 of %2").arg(i).arg(shown)));
+            previous = x;
+        }
+        QVERIFY(textLine.cursorToX(shown.size() - rest.size()) >= textLine.cursorToX(prefix));
+    }
+
     static QStringList standings(ArenaFixture& f)
     {
         QStringList lines;
         for (int i = 1; i <= 6; ++i)
             if (f.c().ShowResult[i]->isVisible())
-                lines << f.c().ShowResult[i]->text();
+                lines << f.c().ShowResult[i]->caption();
         return lines;
     }
 
@@ -69,9 +116,9 @@ private slots:
             QCOMPARE(f.dialogs.seen[i].cancelText, QStringLiteral("Avbryt"));
         }
         QCOMPARE(f.state().PlayerCount, std::int16_t(3));
-        QCOMPARE(f.c().Player[1]->text(), QStringLiteral("Anna kastar"));
-        QCOMPARE(f.c().Player[2]->text(), QStringLiteral(" kastar")); // Cancel: empty name
-        QCOMPARE(f.c().Player[3]->text(), QStringLiteral("Cilla kastar"));
+        QCOMPARE(f.c().Player[1]->caption(), QStringLiteral("Anna kastar"));
+        QCOMPARE(f.c().Player[2]->caption(), QStringLiteral(" kastar")); // Cancel: empty name
+        QCOMPARE(f.c().Player[3]->caption(), QStringLiteral("Cilla kastar"));
         QVERIFY(!f.c().Spelarantal->isVisible());
         QVERIFY(föregående(f)->isVisible());
         QVERIFY(f.c().Resultat->isVisible());
@@ -129,9 +176,9 @@ private slots:
         QCOMPARE(f.state().ContestOver, True);
         QCOMPARE(f.state().TunePath, f.dir.path() + QStringLiteral("/Congratulation.mid"));
         // The final standings were drawn with the winning throw before the end cleared them.
-        QCOMPARE(f.c().ShowResult[1]->text(), QStringLiteral("1.  B   3000 poäng"));
-        QCOMPARE(f.c().ShowResult[2]->text(), QStringLiteral("2.  A   10 poäng"));
-        QCOMPARE(f.c().ShowResult[4]->text(), QStringLiteral("4.  D   0 poäng"));
+        QCOMPARE(f.c().ShowResult[1]->caption(), QStringLiteral("1.  B   3000 poäng"));
+        QCOMPARE(f.c().ShowResult[2]->caption(), QStringLiteral("2.  A   10 poäng"));
+        QCOMPARE(f.c().ShowResult[4]->caption(), QStringLiteral("4.  D   0 poäng"));
         for (int i = 1; i <= 6; ++i) {
             QVERIFY(!f.c().Player[i]->isVisible());
             QVERIFY(!f.c().Counter[i]->isVisible());
@@ -148,6 +195,19 @@ private slots:
         QVERIFY(!f.c().Spelarantal->isVisible());
         QVERIFY(f.c().Beginner->isVisible());
         QCOMPARE(f.random.remaining(), std::size_t(0)); // players 3 and 4 did not throw
+
+        // The winner's button is hidden but was the one on top: an assistive tool that presses
+        // it now throws nothing. (Its press is animated: the click lands once it comes up.)
+        f.random.pushFaces({6, 6, 6, 6, 6, 6});
+        QCOMPARE(f.procedures().CurrentPlayer, std::int16_t(2));
+        QAccessible::queryAccessibleInterface(f.c().Player[2])
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(f.c().Player[2]->isDown());
+        QTRY_VERIFY(!f.c().Player[2]->isDown());
+        QCOMPARE(f.random.remaining(), std::size_t(6));
+        while (f.random.remaining() > 0)
+            f.random.next();
 
         // A new, smaller contest: old names above the count stay but are not shown.
         f.startContest({QStringLiteral("E"), QStringLiteral("F")});
@@ -236,83 +296,225 @@ private slots:
         QCOMPARE(f.playerOnTop(), 1); // the round is complete, a new one has begun
     }
 
-    void aCoveredButtonPressedFromTheKeyboardThrowsForItsPlayer()
+    void aButtonOutOfTurnDoesNothing_data()
     {
+        QTest::addColumn<int>("player");
+        QTest::addColumn<bool>("byAccessibility");
+        // Player 1 has thrown: the button is covered by player 2's. Player 3's is hidden.
+        QTest::newRow("covered, press action") << 1 << true;
+        QTest::newRow("covered, Space sent to it") << 1 << false;
+        QTest::newRow("hidden, press action") << 3 << true;
+    }
+
+    void aButtonOutOfTurnDoesNothing()
+    {
+        QFETCH(int, player);
+        QFETCH(bool, byAccessibility);
         ArenaFixture f;
         f.startContest({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
         f.throwFaces({1, 2, 2, 2, 2, 2});
         QCOMPARE(f.playerOnTop(), 2);
+        QCOMPARE(f.window().focusWidget(), static_cast<QWidget*>(f.c().Player[2]));
+        QCOMPARE(f.c().Player[1]->focusPolicy(), Qt::NoFocus); // out of the keyboard order
+        QVERIFY(!f.c().Player[1]->isEnabled());
+        QCOMPARE(f.c().Player[2]->focusPolicy(), Qt::StrongFocus);
 
         f.random.pushFaces({1, 1, 2, 2, 2, 2});
-        f.c().Player[1]->setFocus();
-        QTest::keyClick(f.c().Player[1], Qt::Key_Space);
-        QCOMPARE(f.state().Scores[1], std::int16_t(60));
+        PushButton* out = f.c().Player[player];
+        if (byAccessibility) {
+            // A covered button offers no press action; an assistive tool that presses anyway
+            // must not throw either.
+            QAccessibleInterface* button = QAccessible::queryAccessibleInterface(out);
+            QVERIFY(button && button->actionInterface());
+            QVERIFY(!button->actionInterface()->actionNames().contains(
+                QAccessibleActionInterface::pressAction()));
+            QVERIFY(button->state().disabled);
+            button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            QTest::keyClick(out, Qt::Key_Space);
+        }
+        QCoreApplication::processEvents();
+
+        QCOMPARE(f.random.remaining(), std::size_t(6)); // no die was thrown
+        QCOMPARE(f.state().Scores[1], std::int16_t(10));
+        QCOMPARE(f.state().Scores[player], std::int16_t(player == 1 ? 10 : 0));
         QCOMPARE(f.procedures().CurrentPlayer, std::int16_t(2));
         QCOMPARE(f.playerOnTop(), 2);
+        QCOMPARE(f.window().focusWidget(), static_cast<QWidget*>(f.c().Player[2]));
 
-        f.random.pushFaces({6, 2, 2, 2, 2, 2});
-        f.c().Player[2]->setFocus();
-        QTest::keyClick(f.c().Player[2], Qt::Key_Return);
-        QCOMPARE(f.state().Scores[2], std::int16_t(10));
+        // The player whose turn it is still throws, with the dice the press did not use.
+        f.clickAt(f.c().Player[2]);
+        QCOMPARE(f.state().Scores[2], std::int16_t(50));
         QCOMPARE(f.playerOnTop(), 3);
     }
 
-    void aWholeContestFromTheKeyboard()
+    // Two players on the keyboard alone: after the count is chosen, nothing but Space. The turn
+    // alternates, the finale's Spaces do nothing, and "Starta ny tävling" has the focus after it.
+    void aKeyboardContestWithSpaceAlone()
     {
-        ArenaFixture f;
+        FakePlayers players;
+        players.duration = 1.0;
+        ArenaFixture f(players.factory());
         QApplication::setActiveWindow(&f.window());
         QVERIFY(QTest::qWaitForWindowActive(&f.window()));
-        const auto press = [&](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+        QWindow* keyboard = f.window().windowHandle();
+        const auto focus = [] { return QApplication::focusWidget(); };
 
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.c().Beginner));
-        press(Qt::Key_Space);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.c().Counter[1]));
-        press(Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.c().Counter[2]));
+        QCOMPARE(focus(), static_cast<QWidget*>(f.c().Beginner));
+        QTest::keyClick(keyboard, Qt::Key_Space);
+        QCOMPARE(focus(), static_cast<QWidget*>(f.c().Counter[1]));
+        QTest::keyClick(keyboard, Qt::Key_Tab);
+        QCOMPARE(focus(), static_cast<QWidget*>(f.c().Counter[2]));
         f.dialogs.queue({QStringLiteral("A"), QStringLiteral("B")});
-        press(Qt::Key_Return);
+        QTest::keyClick(keyboard, Qt::Key_Space);
         QCOMPARE(f.state().PlayerCount, std::int16_t(2));
-
         // The window takes the keyboard back once the last name dialog has gone (offscreen there
         // is no window manager to hand it back).
         f.window().activateWindow();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.c().Player[1]));
+        QTRY_COMPARE(focus(), static_cast<QWidget*>(f.c().Player[1]));
+
+        // Three rounds of Space, ten points a throw: whoever's total grows is who threw.
+        for (int press = 0; press < 6; ++press) {
+            const int thrower = press % 2 + 1;
+            QCOMPARE(focus(), static_cast<QWidget*>(f.c().Player[thrower]));
+            QCOMPARE(f.playerOnTop(), thrower);
+            const PerPlayer<std::int16_t> before = f.state().Scores;
+            f.random.pushFaces({1, 2, 2, 2, 2, 2});
+            QTest::keyClick(keyboard, Qt::Key_Space);
+            for (int p = 1; p <= 2; ++p)
+                QCOMPARE(f.state().Scores[p] - before[p], p == thrower ? 10 : 0);
+        }
+        QCOMPARE(f.state().Scores[1], std::int16_t(30));
+        QCOMPARE(f.state().Scores[2], std::int16_t(30));
+
+        // Player 1 throws, then player 2's six ones win. While the tune plays, Space is pressed
+        // again and again; it must reach nothing that acts.
         f.random.pushFaces({1, 2, 2, 2, 2, 2});
-        press(Qt::Key_Space);
-        press(Qt::Key_Tab); // from the covered button to the one on top
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.c().Player[2]));
+        QTest::keyClick(keyboard, Qt::Key_Space);
+        int finaleSpaces = 0;
+        QList<QWidget*> focusDuringTune;
+        QTimer presser;
+        presser.setInterval(10);
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            // Only while the tune plays: afterwards a Space would rightly start a new contest.
+            if (players.made.empty() || !f.c().Finale->isVisible())
+                return;
+            focusDuringTune << focus();
+            QTest::keyClick(keyboard, Qt::Key_Space);
+            QTest::keyClick(keyboard, Qt::Key_Return);
+            ++finaleSpaces;
+            players.last().position += 0.1;
+        });
+        presser.start();
         f.random.pushFaces({1, 1, 1, 1, 1, 1});
-        press(Qt::Key_Space);
+        QTest::keyClick(keyboard, Qt::Key_Space); // returns when the tune has ended
+        presser.stop();
 
-        QCOMPARE(f.state().ContestOver, True);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.c().Beginner));
-        QCOMPARE(f.ends, 0); // nothing landed on "Avluta programmet" on the way
+        QVERIFY(finaleSpaces >= 5);
+        for (QWidget* during : focusDuringTune)
+            QCOMPARE(during, static_cast<QWidget*>(&f.window()));
+        QCOMPARE(f.ends, 0);                            // nothing quit the game
+        QCOMPARE(f.random.remaining(), std::size_t(0)); // and nothing threw
+        QCOMPARE(f.c().ShowResult[1]->caption(), QStringLiteral("1.  B   3030 poäng"));
+        QCOMPARE(focus(), static_cast<QWidget*>(f.c().Beginner));
+        QVERIFY(f.c().Beginner->isVisible());
     }
 
-    void namesAreShownExactlyAsTyped_data()
+    // A name is kept as typed, on one line and at most MaxNameLength long; it is shown isolated
+    // from the text around it and shortened where it would not fit, so that no name can hide,
+    // reverse or reorder the rank, the total, "poäng" or "kastar".
+    void namesCannotBreakALine_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("ampersand") << QStringLiteral("Bo & Åsa &x");
-        QTest::newRow("markup") << QStringLiteral("<b>fet</b> <img src=\"/etc/passwd\">");
-        QTest::newRow("emoji and Swedish") << QStringLiteral("Örjan 🎲 Ärlig");
-        QTest::newRow("very long") << QString(300, QLatin1Char('W'));
-        QTest::newRow("blanks kept") << QStringLiteral("  Eva  ");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        const QString longName(10000, QLatin1Char('W'));
+        QTest::newRow("plain") << QStringLiteral("Åsa") << QStringLiteral("Åsa");
+        QTest::newRow("ampersand")
+            << QStringLiteral("Bo & Åsa &x") << QStringLiteral("Bo & Åsa &x");
+        QTest::newRow("markup") << QStringLiteral("<b>fet</b><img>")
+                                << QStringLiteral("<b>fet</b><img>");
+        QTest::newRow("blanks kept") << QStringLiteral("  Eva  ") << QStringLiteral("  Eva  ");
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("\u202EÅsa") << QStringLiteral("\u202EÅsa");
+        QTest::newRow("Arabic") << QStringLiteral("سارة") << QStringLiteral("سارة");
+        QTest::newRow("Hebrew") << QStringLiteral("שרה") << QStringLiteral("שרה");
+        QTest::newRow("pasted line break")
+            << QStringLiteral("Anna\nKarin\r\n") << QStringLiteral("Anna Karin  ");
+        QTest::newRow("control characters")
+            << QStringLiteral("Bo\tX\u0007Y\u2028Z") << QStringLiteral("Bo X Y Z");
+        QTest::newRow("10 000 characters") << longName << longName.left(MaxNameLength);
+        QTest::newRow("emoji not split at the cap")
+            << QStringLiteral("Örjan Ärlig Ekb🎲") << QStringLiteral("Örjan Ärlig Ekb");
     }
 
-    void namesAreShownExactlyAsTyped()
+    void namesCannotBreakALine()
     {
-        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
         ArenaFixture f;
-        f.startContest({name});
-        QCOMPARE(f.state().PlayerNames[1], name);
-        QCOMPARE(f.c().Player[1]->caption(), name + QStringLiteral(" kastar"));
-        // '&' is doubled so that the button shows it instead of making a shortcut.
-        QString shown = f.c().Player[1]->text();
-        QCOMPARE(shown.replace(QStringLiteral("&&"), QStringLiteral("&")), name + QStringLiteral(" kastar"));
-        QVERIFY(f.c().Player[1]->shortcut().isEmpty());
-        f.throwFaces({2, 2, 2, 2, 2, 2});
-        QCOMPARE(f.c().ShowResult[1]->text(), QStringLiteral("1.  ") + name + QStringLiteral("   0 poäng"));
-        QCOMPARE(f.c().ShowResult[1]->textFormat(), Qt::PlainText);
+        f.startContest({typed});
+        QCOMPARE(f.state().PlayerNames[1], kept);
+
+        PushButton* button = f.c().Player[1];
+        QCOMPARE(button->caption(), kept + QStringLiteral(" kastar"));
+        QCOMPARE(button->accessibleName(), kept + QStringLiteral(" kastar"));
+        QVERIFY(button->shortcut().isEmpty()); // an '&' is shown, never a shortcut
+        QString shown = button->text();
+        shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        checkIsolated(shown, 0, kept, QStringLiteral(" kastar"), *button);
+
+        f.throwFaces({6, 6, 2, 2, 2, 2});
+        Label* line = f.c().ShowResult[1];
+        QCOMPARE(line->textFormat(), Qt::PlainText);
+        QCOMPARE(line->caption(), QStringLiteral("1.  ") + kept + QStringLiteral("   50 poäng"));
+        checkIsolated(line->text(), 4, kept, QStringLiteral("   50 poäng"), *line);
+    }
+
+    // An override in a name reverses the name and nothing else: the line looks exactly like the
+    // line of a name typed in that reversed order.
+    void anOverrideStaysInsideTheName()
+    {
+        const auto looks = [](const QString& name) {
+            ArenaFixture f;
+            f.startContest({name});
+            f.throwFaces({1, 1, 2, 2, 2, 2});
+            return std::pair{f.c().Player[1]->grab().toImage(),
+                             f.c().ShowResult[1]->grab().toImage()};
+        };
+        const auto overridden = looks(QStringLiteral("\u202EAsa"));
+        const auto reversed = looks(QStringLiteral("asA"));
+        QCOMPARE(overridden.first, reversed.first);
+        QCOMPARE(overridden.second, reversed.second);
+    }
+
+    // What a screen reader finds after a throw: each die by its face, and on the button that
+    // takes the focus next, who threw what and the new total.
+    void aScreenReaderHearsWhatAThrowGave()
+    {
+        ArenaFixture f;
+        const auto said = [](QWidget* w, QAccessible::Text what) {
+            return QAccessible::queryAccessibleInterface(w)->text(what);
+        };
+        f.startContest({QStringLiteral("Åsa"), QStringLiteral("Bo")});
+        QCOMPARE(said(f.c().DicePresent[1], QAccessible::Name), QStringLiteral("Tärning 1"));
+        QCOMPARE(said(f.c().Player[1], QAccessible::Name), QStringLiteral("Åsa kastar"));
+
+        f.throwFaces({1, 1, 6, 3, 4, 2});
+        const QStringList faces{QStringLiteral("etta"), QStringLiteral("etta"),
+                                QStringLiteral("sexa"), QStringLiteral("trea"),
+                                QStringLiteral("fyra"), QStringLiteral("tvåa")};
+        for (int i = 1; i <= 6; ++i)
+            QCOMPARE(said(f.c().DicePresent[i], QAccessible::Name),
+                     QStringLiteral("Tärning %1: ").arg(i) + faces[i - 1]);
+        QCOMPARE(said(f.c().Player[2], QAccessible::Name), QStringLiteral("Bo kastar"));
+        QCOMPARE(said(f.c().Player[2], QAccessible::Description),
+                 QStringLiteral("Åsa fick 60 poäng: 1, 1, 6, 3, 4, 2. Totalt 60."));
+
+        f.throwFaces({5, 5, 5, 5, 5, 5}); // the round ends; player 1 is next
+        QCOMPARE(said(f.c().Player[1], QAccessible::Description),
+                 QStringLiteral("Bo fick 0 poäng: 5, 5, 5, 5, 5, 5. Totalt 0."));
+        QCOMPARE(said(f.c().ShowResult[1], QAccessible::Name),
+                 QStringLiteral("1.  Åsa   60 poäng"));
     }
 
     void quitDuringATurnEndsAtOnce()

@@ -44,7 +44,7 @@ private slots:
                 return;
             looks.push_back({f.c().Finale->isVisible(), f.c().ShowResult[1]->isVisible(),
                              f.c().Beginner->isVisible(), föregående(f)->isVisible(),
-                             f.c().Resultat->isVisible(), f.c().ShowResult[1]->text()});
+                             f.c().Resultat->isVisible(), f.c().ShowResult[1]->caption()});
             players.last().position += 0.05;
         });
         clock.start();

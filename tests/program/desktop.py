@@ -105,15 +105,17 @@ class Game:
     """One run of the real program on its own display, from a folder of its own (the game
     writes its tune beside itself)."""
 
-    def __init__(self, binary, shots=""):
-        self.desktop = Desktop()
+    def __init__(self, binary, shots="", desktop=None, env=None):
+        """`desktop` and `env` let a test start the game on a display it has already set up,
+        with more in its environment (an accessibility bus, say)."""
+        self.desktop = desktop or Desktop()
         self.folder = tempfile.mkdtemp(prefix="vorlen-")
         self.shots = shots or self.folder
         self.binary = os.path.join(self.folder, "vorlen")
         shutil.copy2(binary, self.binary)
         self.errors = os.path.join(self.folder, "stderr.txt")
         with open(self.errors, "wb") as errors:
-            self.process = subprocess.Popen([self.binary], env=self.desktop.env,
+            self.process = subprocess.Popen([self.binary], env=env or self.desktop.env,
                                             stdout=subprocess.DEVNULL, stderr=errors)
         self.arena = None
 

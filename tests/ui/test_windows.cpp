@@ -6,7 +6,12 @@
 #include "tests/support/scripted_random.h"
 #include "tune/tune_file.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,6 +237,108 @@ private slots:
         QCOMPARE(shot.pixelColor(exiter.left() + 8, exiter.center().y()), QColor(255, 0, 0));
         const QRect heading = arena.controls().ShowResult[0]->geometry();
         QCOMPARE(shot.pixelColor(heading.right() - 4, heading.center().y()), QColor(255, 255, 0));
+    }
+
+    void windowsAreNamedFramesForScreenReaders()
+    {
+        QAccessibleInterface* title =
+            QAccessible::queryAccessibleInterface(&m_program->titleForm());
+        QVERIFY(title);
+        QCOMPARE(title->role(), QAccessible::Window);
+        QCOMPARE(title->text(QAccessible::Name), QStringLiteral("Vorlen"));
+
+        DiceArena& arena = openGameWindow();
+        QAccessibleInterface* game = QAccessible::queryAccessibleInterface(&arena);
+        QCOMPARE(game->role(), QAccessible::Window);
+        QCOMPARE(game->text(QAccessible::Name), QStringLiteral("SPEL MED TÄRNINGAR"));
+        const ArenaControls& c = arena.controls();
+        const auto said = [](QWidget* w, QAccessible::Text what) {
+            return QAccessible::queryAccessibleInterface(w)->text(what);
+        };
+        QCOMPARE(said(c.Reklam, QAccessible::Name), QStringLiteral("Vorlen"));
+        for (int i = 1; i <= 6; ++i) {
+            QCOMPARE(said(c.DicePresent[i], QAccessible::Name),
+                     QStringLiteral("Tärning %1").arg(i));
+            QCOMPARE(said(c.GreenLamp[i], QAccessible::Name),
+                     QStringLiteral("Tärning %1 ger poäng").arg(i));
+            QCOMPARE(said(c.Counter[i], QAccessible::Name), QString::number(i));
+            QCOMPARE(said(c.Counter[i], QAccessible::Description),
+                     QStringLiteral("Antal spelare: %1").arg(i));
+        }
+    }
+
+    // The title window says in words what its picture shows; its points must be the ones the
+    // game scores with.
+    void titleDescriptionTellsTheRulesAndTheScoreTables()
+    {
+        const QStringList lines =
+            m_program->titleForm().accessibleDescription().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 7 + 12);
+        QCOMPARE(lines.first(), QStringLiteral("Ett tärningsspel där 6 tärningar används."));
+        QCOMPARE(lines.at(6), QStringLiteral("Här är vad kasten är värda:"));
+        openGameWindow();
+        const ContestState& state = m_program->state();
+        for (int k = 1; k <= 6; ++k) {
+            QCOMPARE(lines.at(7 + 2 * (k - 1)),
+                     QStringLiteral("%1 st 1:or = %2 poäng").arg(k).arg(state.OnesTable[k]));
+            QCOMPARE(lines.at(8 + 2 * (k - 1)),
+                     QStringLiteral("%1 st 6:or = %2 poäng").arg(k).arg(state.SixesTable[k]));
+        }
+    }
+
+    // Qt's own texts, such as the name field's context menu, come in Swedish when Qt's
+    // translation is installed; without it they stay English and the dialog works the same.
+    void qtTextsInSwedish_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QStringList>("menu");
+        QTest::newRow("translation missing")
+            << false << QStringList{QStringLiteral("&Undo"),     QStringLiteral("&Redo"),
+                                    QStringLiteral("Cu&t"),      QStringLiteral("&Copy"),
+                                    QStringLiteral("&Paste"),    QStringLiteral("Delete"),
+                                    QStringLiteral("Select All")};
+        QTest::newRow("Qt's translation")
+            << true << QStringList{QStringLiteral("&Ångra"),      QStringLiteral("&Gör om"),
+                                   QStringLiteral("Klipp &ut"),   QStringLiteral("&Kopiera"),
+                                   QStringLiteral("Klistra &in"), QStringLiteral("Ta bort"),
+                                   QStringLiteral("Markera alla")};
+    }
+
+    void qtTextsInSwedish()
+    {
+        QFETCH(bool, installed);
+        QFETCH(QStringList, menu);
+        QTemporaryDir empty;
+        QTranslator* translator = installQtTranslation(
+            installed ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : empty.path());
+        QCOMPARE(translator != nullptr, installed);
+
+        DiceArena& arena = openGameWindow();
+        QStringList shown;
+        QTimer look;
+        look.setInterval(5);
+        connect(&look, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            auto* field = dialog->findChild<QLineEdit*>();
+            std::unique_ptr<QMenu> context(field->createStandardContextMenu());
+            for (QAction* action : context->actions())
+                if (!action->isSeparator())
+                    shown << action->text().section(QLatin1Char('\t'), 0, 0); // less the shortcut
+            dialog->setTextValue(QStringLiteral("Åsa"));
+            dialog->accept();
+            look.stop();
+        });
+        look.start();
+        arena.controls().Beginner->click();
+        arena.controls().Counter[1]->click();
+        if (translator) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+        QCOMPARE(shown, menu);
+        QCOMPARE(m_program->state().PlayerNames[1], QStringLiteral("Åsa"));
     }
 };
 

@@ -1,0 +1,138 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The game read the way a screen reader reads it: over the desktop's accessibility bus.
+
+A private D-Bus session bus, with the accessibility bus launcher and its registry in it, so
+that tests never touch a desktop's own buses. The game joins it when started with the
+environment of `AccessibilityBus.env` (Qt 6 needs QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 to put its
+widgets on the bus). This process reads the tree through libatspi, which binds to the session
+bus named in its environment on first use and keeps that binding: make one AccessibilityBus per
+process, before anything else calls Atspi.
+"""
+
+import os
+import re
+import signal
+import subprocess
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+
+class AccessibilityBus:
+    def __init__(self, display_env):
+        out = subprocess.run(
+            ["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+            check=True, capture_output=True, text=True, timeout=30).stdout.split()
+        self.address, self.daemon = out[0], int(out[1])
+        self.env = dict(display_env, DBUS_SESSION_BUS_ADDRESS=self.address,
+                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", NO_AT_BRIDGE="0")
+        self.env.pop("AT_SPI_BUS_ADDRESS", None)
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.address
+        os.environ.pop("AT_SPI_BUS_ADDRESS", None)
+        os.environ["DISPLAY"] = display_env["DISPLAY"]
+        # The launcher starts the accessibility bus and its registry, and ends them when the
+        # session bus goes.
+        self.launcher = subprocess.Popen(
+            ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1"],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        wait_until(self._bus_ready, "the accessibility bus to start", timeout=30)
+
+    def _bus_ready(self):
+        reply = subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+             "org.a11y.Bus.GetAddress"],
+            env=self.env, capture_output=True, text=True, timeout=10)
+        return reply.returncode == 0 and "unix:" in reply.stdout
+
+    def close(self):
+        # The launcher stops the accessibility bus and the registry it started.
+        self.launcher.terminate()
+        try:
+            self.launcher.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.launcher.pid, signal.SIGKILL)
+            self.launcher.wait(timeout=10)
+        try:
+            os.kill(self.daemon, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+
+    def application(self, pid, timeout=30):
+        """The accessible application of the process `pid`, once it is on the bus."""
+        def find():
+            desktop = Atspi.get_desktop(0)
+            desktop.clear_cache()
+            for i in range(desktop.get_child_count()):
+                app = desktop.get_child_at_index(i)
+                try:
+                    if app is not None and app.get_process_id() == pid:
+                        return app
+                except gi.repository.GLib.Error:
+                    continue
+            return None
+        return wait_until(find, f"process {pid} on the accessibility bus", timeout)
+
+
+def wait_until(condition, what, timeout=30, interval=0.1):
+    """Polls `condition` until it gives something true; returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+class Node:
+    """What a screen reader gets from one accessible object."""
+
+    def __init__(self, accessible, depth):
+        self.accessible = accessible
+        self.depth = depth
+        self.role = accessible.get_role_name()
+        self.name = accessible.get_name() or ""
+        self.description = accessible.get_description() or ""
+        states = accessible.get_state_set()
+        self.showing = states.contains(Atspi.StateType.SHOWING)
+        self.focused = states.contains(Atspi.StateType.FOCUSED)
+
+    def __repr__(self):
+        text = f"{'  ' * self.depth}{self.role} {self.name!r}"
+        if self.description:
+            text += f" ({self.description!r})"
+        return text
+
+
+def walk(accessible, depth=0):
+    """Every object under `accessible`, read afresh (libatspi caches names otherwise)."""
+    accessible.clear_cache()
+    yield Node(accessible, depth)
+    for i in range(accessible.get_child_count()):
+        child = accessible.get_child_at_index(i)
+        if child is not None:
+            yield from walk(child, depth + 1)
+
+
+def find(app, role=None, name=None, showing=None):
+    """The objects of `app` with that role, a name that matches (a string or a pattern) and
+    that showing state."""
+    found = []
+    for node in walk(app):
+        if role is not None and node.role != role:
+            continue
+        if name is not None:
+            if isinstance(name, re.Pattern):
+                if not name.fullmatch(node.name):
+                    continue
+            elif node.name != name:
+                continue
+        if showing is not None and node.showing != showing:
+            continue
+        found.append(node)
+    return found
