@@ -2,7 +2,7 @@
 
 #include "contest/rules.h"
 #include "tune/tune_file.h"
-#include "tune/tune_playback.h"
+#include "contest/tune_playback.h"
 
 #include <QCoreApplication>
 #include <QDir>

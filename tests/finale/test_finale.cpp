@@ -4,7 +4,7 @@
 #include "tests/support/arena_fixture.h"
 #include "tests/support/widget_test_main.h"
 #include "tests/support/fake_player.h"
-#include "tune/tune_playback.h"
+#include "contest/tune_playback.h"
 
 using namespace vorlen;
 using test::ArenaFixture;

@@ -1,4 +1,4 @@
-#include "tune/tune_playback.h"
+#include "contest/tune_playback.h"
 
 namespace vorlen {
 
