@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "tune/carried_tune.h"
 #include "tune/media_player.h"
 #include "ui/controls.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
             std::_Exit(EXIT_SUCCESS);
         },
         QCoreApplication::applicationDirPath(),
+        vorlen::carriedTuneSeconds(),
     });
     program.start();
     return QApplication::exec();

@@ -6,8 +6,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QInputDialog>
+
+#include <algorithm>
 
 namespace vorlen {
 
@@ -211,10 +214,17 @@ void ArenaProcedures::EndContest()
     m_c.Spelarantal->hide();
     m_c.Resultat->hide();
     m_state.TunePath = tuneFilePath(m_state.AppDir);
-    PlayTune(m_state, *m_c.PlayTimer, m_services.createPlayer);
+    // With the sound switched off no player is made at all.
+    const bool heard = m_window.soundSwitch()->isChecked();
+    if (heard)
+        PlayTune(m_state, *m_c.PlayTimer, m_services.createPlayer);
     m_state.ContestOver = True;
-    if (m_state.TuneFailed == False)
+    if (heard && m_state.TuneFailed == False)
         waitForTuneEnd();
+    else
+        // Without a tune the result would vanish the moment it is drawn: it stays as long as
+        // the tune would have played.
+        holdSilently(timerSpan(m_services.tuneSeconds));
     for (int i = 1; i <= MaxPlayers; ++i)
         m_c.ShowResult[i]->hide();
     m_c.Tillägg->hide();
@@ -238,11 +248,17 @@ void ArenaProcedures::waitForTuneEnd()
 {
     // The window keeps handling events while the tune plays, but nothing spins: a light timer
     // looks at the position a few times a second and ends the wait once it reaches the
-    // duration. Quitting meanwhile ends the program from inside the unload, so this wait
-    // never resumes after it.
+    // duration, and a single timer ends it by the clock should the position stop moving for
+    // good. Quitting meanwhile ends the program from inside the unload, so this wait never
+    // resumes after it.
     const std::shared_ptr<MediaPosition> position = m_state.TunePosition;
     if (tuneAtEnd(*position))
         return;
+    double duration = 0;
+    if (!position->get_Duration(duration) || !(duration >= 0))
+        duration = m_services.tuneSeconds;
+    const std::chrono::milliseconds tuneSpan = timerSpan(duration);
+
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(50);
@@ -250,7 +266,40 @@ void ArenaProcedures::waitForTuneEnd()
         if (tuneAtEnd(*position))
             loop.quit();
     });
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.setTimerType(Qt::PreciseTimer);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    // Switching the sound off silences the tune at once; the result then stays until the
+    // tune would have ended.
+    connect(m_window.soundSwitch(), &QAction::toggled, &loop, [&](bool on) {
+        if (on || m_state.TunePlaying != True)
+            return;
+        StopTune(m_state, *m_c.PlayTimer);
+        m_state.TunePlaying = False;
+        poll.stop();
+        limit.start(std::max(tuneSpan - std::chrono::milliseconds(clock.elapsed()),
+                             std::chrono::milliseconds(0)));
+    });
     poll.start();
+    limit.start(finaleClockLimit(duration));
+    loop.exec();
+
+    // Ended by the clock: the player is stuck, so stop it, letting its sound output go.
+    if (m_state.TunePlaying == True && !tuneAtEnd(*position)) {
+        StopTune(m_state, *m_c.PlayTimer);
+        m_state.TunePlaying = False;
+    }
+}
+
+void ArenaProcedures::holdSilently(std::chrono::milliseconds span)
+{
+    if (span.count() <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(span, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
