@@ -11,8 +11,17 @@
 #include <QInputDialog>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vorlen {
+
+namespace {
+
+// How long a position may stand still, once the tune's time is over, before the finale takes
+// its sound for gone. Longer than the two-second stall a sound server may have at its start.
+constexpr std::chrono::milliseconds StandingStill{3000};
+
+} // namespace
 
 ArenaProcedures::ArenaProcedures(ContestState& state, DiceArena& window, Services services)
     : QObject(&window), m_state(state), m_window(window), m_c(window.controls()),
@@ -248,8 +257,8 @@ void ArenaProcedures::waitForTuneEnd()
 {
     // The window keeps handling events while the tune plays, but nothing spins: a light timer
     // looks at the position a few times a second and ends the wait once it reaches the
-    // duration, and a single timer ends it by the clock should the position stop moving for
-    // good. Quitting meanwhile ends the program from inside the unload, so this wait never
+    // duration, or once the tune's time is over and the position has stopped moving (the
+    // sound server gone); a single timer ends it by the clock in any case (finaleClockLimit). Quitting meanwhile ends the program from inside the unload, so this wait never
     // resumes after it.
     const std::shared_ptr<MediaPosition> position = m_state.TunePosition;
     if (tuneAtEnd(*position))
@@ -260,18 +269,29 @@ void ArenaProcedures::waitForTuneEnd()
     const std::chrono::milliseconds tuneSpan = timerSpan(duration);
 
     QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    // Once the tune's own time is over by the clock, a position that has stood still for a
+    // while means its sound has gone (a slow sound server still moves it on every look).
+    double seen = std::nan("");
+    qint64 movedAt = 0;
     QTimer poll;
     poll.setInterval(50);
     connect(&poll, &QTimer::timeout, &loop, [&] {
         if (tuneAtEnd(*position))
+            return loop.quit();
+        double now = 0;
+        if (position->get_CurrentPosition(now) && now != seen) {
+            seen = now;
+            movedAt = clock.elapsed();
+        }
+        if (clock.elapsed() >= tuneSpan.count() && clock.elapsed() - movedAt >= StandingStill.count())
             loop.quit();
     });
     QTimer limit;
     limit.setSingleShot(true);
     limit.setTimerType(Qt::PreciseTimer);
     connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QElapsedTimer clock;
-    clock.start();
     // Switching the sound off silences the tune at once; the result then stays until the
     // tune would have ended.
     connect(m_window.soundSwitch(), &QAction::toggled, &loop, [&](bool on) {

@@ -140,17 +140,46 @@ private slots:
     }
 
     // A player whose position stops for good (its sound server gone) no longer keeps the
-    // finale forever: the clock ends it, and the stuck player is stopped.
-    void theClockEndsAFinaleWhosePositionStops()
+    // finale forever: once the tune's time is over and the position has stood still for a few
+    // seconds, the finale ends, and the stuck player is stopped. One whose position creeps on
+    // too slowly is ended by the clock's limit.
+    void aFinaleWhosePositionStopsStillEnds_data()
     {
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<double>("step"); // position gained on each look of a 20 ms timer
+        QTest::addColumn<bool>("beforeTheLimit"); // seconds apart from the clock's limit
+        QTest::newRow("stands still") << 0.2 << 0.0 << false;
+        QTest::newRow("stands still, a longer tune") << 3.5 << 0.0 << true;
+        QTest::newRow("creeps on") << 0.2 << 0.0005 << false;
+    }
+
+    void aFinaleWhosePositionStopsStillEnds()
+    {
+        QFETCH(double, duration);
+        QFETCH(double, step);
+        QFETCH(bool, beforeTheLimit);
         FakePlayers players;
-        players.duration = 0.2; // its position stays at 0
+        players.duration = duration;
         ArenaFixture f(players.factory());
         f.startContest({QStringLiteral("A")});
+        QTimer creep;
+        creep.setInterval(20);
+        QObject::connect(&creep, &QTimer::timeout, [&] {
+            if (!players.made.empty())
+                players.last().position += step;
+        });
+        creep.start();
         QElapsedTimer held;
         held.start();
         f.throwFaces({6, 6, 6, 6, 6, 6});
-        QVERIFY(held.elapsed() >= finaleClockLimit(0.2).count());
+        const qint64 elapsed = held.elapsed();
+        creep.stop();
+        QVERIFY(players.last().position < duration); // the tune never reached its end
+        QVERIFY2(elapsed >= qint64(duration * 1000), qPrintable(QString::number(elapsed)));
+        if (step > 0)
+            QVERIFY2(elapsed >= finaleClockLimit(duration).count(), qPrintable(QString::number(elapsed)));
+        if (beforeTheLimit) // ended by the standing position, 3.9 s before the limit
+            QVERIFY2(elapsed < finaleClockLimit(duration).count(), qPrintable(QString::number(elapsed)));
         QVERIFY(f.c().Beginner->isVisible());
         QVERIFY(!f.c().Finale->isVisible());
         QCOMPARE(players.last().stops, 1);
