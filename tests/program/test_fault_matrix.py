@@ -44,14 +44,16 @@ SILENT = 0.001
 HEARD = 0.005
 
 
-def short_tune(seconds=3.0):
-    """A valid Standard MIDI File that is not the game's: one piano chord for a few seconds."""
+def short_tune(seconds):
+    """A valid Standard MIDI File that is not the game's: one organ chord, held and loud
+    throughout, for a few seconds."""
     midi = mido.MidiFile(type=0, ticks_per_beat=480)
     track = mido.MidiTrack()
     midi.tracks.append(track)
     track.append(mido.MetaMessage("set_tempo", tempo=500000, time=0))
+    track.append(mido.Message("program_change", program=19, time=0))
     for note in (60, 64, 67):
-        track.append(mido.Message("note_on", note=note, velocity=110, time=0))
+        track.append(mido.Message("note_on", note=note, velocity=120, time=0))
     ticks = int(seconds * 2 * 480)
     track.append(mido.Message("note_off", note=60, velocity=0, time=ticks))
     for note in (64, 67):
@@ -244,11 +246,13 @@ class SoundServerKilled(FinaleRow):
 class QuittingDuringTheFinale(FinaleRow):
     def during_the_tune(self, end, statuses):
         self.reach_finale()
-        self.assertGreater(self.record(2, "before.raw"), HEARD, "the tune plays")
+        level = self.record(2, "before.raw")
+        print(f"\nthe tune before the end: RMS {level:.4f}", flush=True)
+        self.assertGreater(level, HEARD, "the tune plays")
         asked = time.monotonic()
         end()
         status = self.game.process.wait(timeout=10)
-        print(f"\nended {time.monotonic() - asked:.2f} s after the request", flush=True)
+        print(f"ended {time.monotonic() - asked:.2f} s after the request", flush=True)
         self.assertIn(status, statuses)
         self.assertLess(self.record(2, "after.raw"), SILENT, "no sound after the end")
         self.check_nothing_left()
@@ -316,11 +320,15 @@ class GarbageTuneFile(FinaleRow):
 
 class DifferentTuneFile(FinaleRow):
     def test_it_plays_for_its_own_length(self):
-        other = short_tune(3.0)
+        seconds = 6.0
+        other = short_tune(seconds)
         seen = self.reach_finale(tune=other)
-        self.assertGreater(self.record(1, "finale.raw"), HEARD, "the file found is played")
-        held = self.wait_for_the_end_of(seen, limit=3.0 * 1.25 + 3 + 8)
-        print(f"\na 3 s tune of the player's own: the finale lasted {held:.1f} s", flush=True)
+        level = self.record(2, "finale.raw")
+        print(f"\nthe player's own tune: RMS {level:.4f}", flush=True)
+        self.assertGreater(level, HEARD, "the file found is played")
+        held = self.wait_for_the_end_of(seen, limit=seconds * 1.25 + 3 + 8)
+        print(f"\na {seconds:.0f} s tune of the player's own: the finale lasted {held:.1f} s",
+              flush=True)
         self.assertLess(held, TUNE_SECONDS, "the finale follows the file that is there")
         with open(self.game.tune_file(), "rb") as f:
             self.assertEqual(f.read(), other, "the tune file is never overwritten")
