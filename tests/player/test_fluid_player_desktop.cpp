@@ -90,6 +90,7 @@ private slots:
     void silentMeansFree();
     void soundFontsOfBothFormsPlay_data();
     void soundFontsOfBothFormsPlay();
+    void releaseIsPromptWhileTheServerHangs();
     // Last: it ends the sound server.
     void serverLossFreesThePlayer();
 
@@ -230,6 +231,26 @@ void TestFluidPlayerDesktop::soundFontsOfBothFormsPlay()
     QVERIFY(waitUntil([&] { return p.now() > 0.3; }, kPlayDeadlineMs));
     const double level = soundLevel(400);
     QVERIFY2(level > kAudible, qPrintable(QString::number(level)));
+}
+
+void TestFluidPlayerDesktop::releaseIsPromptWhileTheServerHangs()
+{
+    Player p = startedPlayer();
+    QVERIFY(p.control);
+    QVERIFY(waitUntil([&] { return p.now() > 0.3; }, kPlayDeadlineMs));
+
+    // A server that stops answering (stopped, or stuck on a device) neither closes the
+    // connection nor asks for sound: dropping the player must not wait for it.
+    const pid_t server = soundServerPid();
+    QVERIFY(server > 0);
+    QCOMPARE(::kill(server, SIGSTOP), 0);
+    QElapsedTimer timer;
+    timer.start();
+    p.release();
+    const qint64 releaseMs = timer.elapsed();
+    QCOMPARE(::kill(server, SIGCONT), 0);
+    QVERIFY2(releaseMs < 5000, qPrintable(QString::number(releaseMs))); // hang guard
+    QVERIFY(waitUntil([&] { return threadCount() <= m_threadsBefore; }, kFreeDeadlineMs));
 }
 
 void TestFluidPlayerDesktop::serverLossFreesThePlayer()
