@@ -45,6 +45,7 @@ test: fuzz test-plain test-asan
 
 bench: build
 	$(BUILD)/bench/vorlen_bench
+	tests/support/with-pulse $(BUILD)/bench/vorlen_sound_bench
 
 # Redraw the pictures and rewrite the tune's chunk table from their generators.
 assets: deps

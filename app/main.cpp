@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "tune/carried_tune.h"
 #include "tune/media_player.h"
 #include "tune/tune_file.h"
 #include "ui/controls.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
             std::_Exit(EXIT_SUCCESS);
         },
         vorlen::programFolder(QCoreApplication::applicationDirPath()),
+        vorlen::carriedTuneSeconds(),
     });
     program.start();
     return QApplication::exec();

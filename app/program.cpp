@@ -1,6 +1,22 @@
 #include "app/program.h"
 
+#include <QCoreApplication>
+#include <QSettings>
+
 namespace vorlen {
+
+namespace {
+
+const QString SoundKey = QStringLiteral("sound");
+
+// The player's settings file, named after the program alone (~/.config/vorlen.conf): an
+// organisation name would also move the user's data folder, where the tune may be kept.
+QSettings settingsFile()
+{
+    return QSettings(QSettings::UserScope, QCoreApplication::applicationName());
+}
+
+} // namespace
 
 Program::Program(Services services) : m_services(std::move(services)) {}
 
@@ -21,9 +37,14 @@ void Program::NoOption_Click()
         return;
     m_title->hide(); // for good: nothing shows the title window again
     m_arena = std::make_unique<DiceArena>();
+    // The sound switch keeps the player's last choice; it is on until they turn it off.
+    QAction* sound = m_arena->soundSwitch();
+    sound->setChecked(settingsFile().value(SoundKey, true).toBool());
+    QObject::connect(sound, &QAction::toggled, sound,
+                     [](bool on) { settingsFile().setValue(SoundKey, on); });
     m_procedures = new ArenaProcedures(
         m_state, *m_arena,
-        {m_services.random, m_services.createPlayer, m_services.endProgram});
+        {m_services.random, m_services.createPlayer, m_services.endProgram, m_services.tuneSeconds});
     m_procedures->Form_Load(m_services.programDirectory);
 }
 

@@ -5,6 +5,7 @@
 #include "contest/arena_procedures.h"
 #include "contest/contest_state.h"
 #include "contest/random_source.h"
+#include "tune/carried_tune.h"
 #include "ui/dice_arena.h"
 #include "ui/title_form.h"
 
@@ -21,6 +22,8 @@ public:
         MediaPlayerFactory createPlayer;
         std::function<void()> endProgram;
         QString programDirectory;
+        // How long the carried tune plays: a finale that is not heard lasts as long.
+        double tuneSeconds = carriedTuneSeconds();
     };
 
     explicit Program(Services services);

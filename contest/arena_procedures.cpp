@@ -2,14 +2,18 @@
 
 #include "contest/rules.h"
 #include "tune/tune_file.h"
-#include "tune/tune_playback.h"
+#include "contest/tune_playback.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QValidator>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vorlen {
 
@@ -29,6 +33,10 @@ public:
         return Acceptable;
     }
 };
+
+// How long a position may stand still, once the tune's time is over, before the finale takes
+// its sound for gone. Longer than the two-second stall a sound server may have at its start.
+constexpr std::chrono::milliseconds StandingStill{3000};
 
 } // namespace
 
@@ -257,10 +265,17 @@ void ArenaProcedures::EndContest()
     m_c.Spelarantal->hide();
     m_c.Resultat->hide();
     m_state.TunePath = tuneFilePath(m_state.AppDir);
-    PlayTune(m_state, *m_c.PlayTimer, m_services.createPlayer);
+    // With the sound switched off no player is made at all.
+    const bool heard = m_window.soundSwitch()->isChecked();
+    if (heard)
+        PlayTune(m_state, *m_c.PlayTimer, m_services.createPlayer);
     m_state.ContestOver = True;
-    if (m_state.TuneFailed == False)
+    if (heard && m_state.TuneFailed == False)
         waitForTuneEnd();
+    else
+        // Without a tune the result would vanish the moment it is drawn: it stays as long as
+        // the tune would have played.
+        holdSilently(timerSpan(m_services.tuneSeconds));
     for (int i = 1; i <= MaxPlayers; ++i)
         m_c.ShowResult[i]->hide();
     m_c.Tillägg->hide();
@@ -309,19 +324,69 @@ void ArenaProcedures::waitForTuneEnd()
 {
     // The window keeps handling events while the tune plays, but nothing spins: a light timer
     // looks at the position a few times a second and ends the wait once it reaches the
-    // duration. Quitting meanwhile ends the program from inside the unload, so this wait
-    // never resumes after it.
+    // duration, or once the tune's time is over and the position has stopped moving (the
+    // sound server gone); a single timer ends it by the clock in any case (finaleClockLimit). Quitting meanwhile ends the program from inside the unload, so this wait never
+    // resumes after it.
     const std::shared_ptr<MediaPosition> position = m_state.TunePosition;
     if (tuneAtEnd(*position))
         return;
+    double duration = 0;
+    if (!position->get_Duration(duration) || !(duration >= 0))
+        duration = m_services.tuneSeconds;
+    const std::chrono::milliseconds tuneSpan = timerSpan(duration);
+
     QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    // Once the tune's own time is over by the clock, a position that has stood still for a
+    // while means its sound has gone (a slow sound server still moves it on every look).
+    double seen = std::nan("");
+    qint64 movedAt = 0;
     QTimer poll;
     poll.setInterval(50);
     connect(&poll, &QTimer::timeout, &loop, [&] {
         if (tuneAtEnd(*position))
+            return loop.quit();
+        double now = 0;
+        if (position->get_CurrentPosition(now) && now != seen) {
+            seen = now;
+            movedAt = clock.elapsed();
+        }
+        if (clock.elapsed() >= tuneSpan.count() && clock.elapsed() - movedAt >= StandingStill.count())
             loop.quit();
     });
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.setTimerType(Qt::PreciseTimer);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // Switching the sound off silences the tune at once; the result then stays until the
+    // tune would have ended.
+    connect(m_window.soundSwitch(), &QAction::toggled, &loop, [&](bool on) {
+        if (on || m_state.TunePlaying != True)
+            return;
+        StopTune(m_state, *m_c.PlayTimer);
+        m_state.TunePlaying = False;
+        poll.stop();
+        limit.start(std::max(tuneSpan - std::chrono::milliseconds(clock.elapsed()),
+                             std::chrono::milliseconds(0)));
+    });
     poll.start();
+    limit.start(finaleClockLimit(duration));
+    loop.exec();
+
+    // Ended by the clock: the player is stuck, so stop it, letting its sound output go.
+    if (m_state.TunePlaying == True && !tuneAtEnd(*position)) {
+        StopTune(m_state, *m_c.PlayTimer);
+        m_state.TunePlaying = False;
+    }
+}
+
+void ArenaProcedures::holdSilently(std::chrono::milliseconds span)
+{
+    if (span.count() <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(span, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 

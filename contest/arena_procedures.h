@@ -9,6 +9,11 @@
 // total passes 2998, draws the final standings and runs EndContest, which returns only when the
 // finale tune has finished. Back in Player_Click the turn moves on, or a new round starts after
 // the standings are refreshed.
+//
+// The finale always ends and always shows the result: with the tune heard, the wait ends when
+// the tune's position reaches its end, or at the latest by the clock (finaleClockLimit); with
+// no tune heard (sound off, or the tune could not start), the final standings stay as long as
+// the carried tune would play, silently, on a single timer.
 
 #include "contest/contest_state.h"
 #include "contest/random_source.h"
@@ -17,6 +22,7 @@
 #include <QObject>
 
 #include <array>
+#include <chrono>
 #include <functional>
 
 namespace vorlen {
@@ -31,6 +37,9 @@ public:
         MediaPlayerFactory createPlayer;
         // Ends the whole program at once: no handler runs after it, and no waiting step resumes.
         std::function<void()> endProgram;
+        // How long the carried tune plays, in seconds: the finale holds the result that long
+        // when the tune is not heard (sound switched off, or the tune could not start).
+        double tuneSeconds;
     };
 
     ArenaProcedures(ContestState& state, DiceArena& window, Services services);
@@ -56,6 +65,7 @@ private:
     QString askName(int player);
     void waitForTuneEnd();
     void parkFocus();
+    void holdSilently(std::chrono::milliseconds span);
     void offerFocus(PushButton* shown);
     void offerTurn();
 

@@ -5,6 +5,7 @@
 // reference; it starts out as all zeros, false, empty texts and no player.
 
 #include "tune/media_player.h"
+#include "tune/tune_chunks.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,7 +22,6 @@ inline constexpr Flag True = -1;
 inline constexpr Flag False = 0;
 
 inline constexpr int MaxPlayers = 6;
-inline constexpr int TuneFileSize = 7610;
 
 // Entries 1..6 by player number, die position or count; entry 0 is never used.
 template <class T>

@@ -2,17 +2,23 @@
 
 #include "tune/midi_file.h"
 #include "tune/safe_file.h"
+#include "tune/pulse_output.h"
 
 #include <fluidsynth.h>
 
 #include <dlfcn.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace vorlen {
@@ -30,11 +36,41 @@ constexpr std::uint16_t kMaxFluidTracks = 128;
 constexpr int kSustainPedal = 64;
 constexpr int kSostenutoPedal = 66;
 
+// The audio driver name that stands for the game's own PulseAudio output (FluidSynth's own
+// "pulseaudio" driver calls itself "FluidSynth" in the mixer and cannot be renamed).
+constexpr const char* kOwnPulseOutput = "pulseaudio";
+
+// After the tune ends or stops, the output stays open until no voice has sounded for this long
+// (the reverb dies away with the voices), and never longer than the longest fade.
+constexpr std::uint64_t kReverbTailFrames = PulseOutput::kSampleRate / 2;
+constexpr std::uint64_t kLongestFadeFrames = PulseOutput::kSampleRate * 4;
+
+// Freed memory goes back to the system rather than staying with the allocator: the synthesizer
+// and the samples it loaded are many small blocks.
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 void discardAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
-// The game prints nothing: FluidSynth logs to the console by default, and ALSA reports a
-// missing sound card there too. ALSA is reached through FluidSynth, so its handler is looked
-// up at run time instead of linking the library ourselves.
+// How PulseAudio's client library is told where its messages go: the target kinds start with
+// the console, then the system log, in every version of the library.
+struct PulseLogTarget
+{
+    int type;
+    char* file;
+};
+constexpr int kPulseLogToSystemLog = 1;
+
+// The game prints nothing: FluidSynth logs to the console by default, ALSA reports a missing
+// sound card there too, and PulseAudio's client library complains there about a cookie it
+// cannot find when the home folder is unusable. FluidSynth's messages are dropped; PulseAudio's
+// go to the system log, where a desktop program's diagnostics belong. ALSA and PulseAudio's
+// log are reached through the libraries already loaded, so their setters are looked up at run
+// time instead of linking private libraries ourselves.
 void silenceLibraries()
 {
     static std::once_flag once;
@@ -46,6 +82,12 @@ void silenceLibraries()
         using SetAlsaErrorHandler = int (*)(AlsaErrorHandler);
         if (void* symbol = dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler"))
             reinterpret_cast<SetAlsaErrorHandler>(symbol)(&discardAlsaMessage);
+
+        using SetPulseLogTarget = int (*)(PulseLogTarget*);
+        if (void* symbol = dlsym(RTLD_DEFAULT, "pa_log_set_target")) {
+            PulseLogTarget systemLog{kPulseLogToSystemLog, nullptr};
+            reinterpret_cast<SetPulseLogTarget>(symbol)(&systemLog);
+        }
     });
 }
 
@@ -96,17 +138,41 @@ public:
 
 private:
     static int renderAudio(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
+    void renderInterleaved(float* frames, std::size_t count);
+    void afterBlock(std::size_t frames); // needs m_mutex
+    void beginFade();                    // needs m_mutex
+    void fallSilent();                   // needs m_mutex
+    void outputLost();
     void releaseNotes();    // needs m_mutex
     void dropFluidPlayer(); // needs m_mutex
+    void closeAndFree();    // the janitor's work; takes the locks itself
+    void janitor();
 
+    // Guards the synthesizer, the MIDI player and every flag below. The output's thread takes
+    // it for every block; nobody holding it waits for the output (that would deadlock).
     std::mutex m_mutex;
+    std::condition_variable m_wake;
     fluid_settings_t* m_settings = nullptr;
     fluid_synth_t* m_synth = nullptr;
-    fluid_audio_driver_t* m_driver = nullptr;
     fluid_player_t* m_player = nullptr;
 
+    // Guards the outputs themselves: made at open, started by Run, closed by the janitor.
+    std::mutex m_outputMutex;
+    std::unique_ptr<PulseOutput> m_pulse;
+    fluid_audio_driver_t* m_driver = nullptr;
+    std::size_t m_periodFrames = 0;
+    int m_periods = 0;
+
+    std::thread m_janitor;
+
     std::optional<MidiFile> m_tune;
+    bool m_started = false; // Run succeeded once
     bool m_playing = false;
+    bool m_fading = false;  // stopped or at the end; the last notes and the reverb die away
+    bool m_silent = false;  // nothing will sound again; the janitor frees everything
+    bool m_closing = false; // the player is being dropped
+    std::uint64_t m_fadeFrames = 0;
+    std::uint64_t m_quietFrames = 0;
     // The furthest tick played, noted after every audio block, so that the end is seen even
     // when nobody asks for the position while it passes.
     std::uint64_t m_tick = 0;
@@ -116,21 +182,14 @@ FluidPlayer::~FluidPlayer()
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_player)
-            fluid_player_stop(m_player);
+        m_closing = true;
         m_playing = false;
-        if (m_synth)
-            fluid_synth_all_sounds_off(m_synth, -1);
     }
-    // Outside the lock: deleting the driver waits for its thread, which takes the lock.
-    if (m_driver)
-        delete_fluid_audio_driver(m_driver);
-    if (m_player)
-        delete_fluid_player(m_player);
-    if (m_synth)
-        delete_fluid_synth(m_synth);
-    if (m_settings)
-        delete_fluid_settings(m_settings);
+    m_wake.notify_all();
+    if (m_janitor.joinable())
+        m_janitor.join();
+    else
+        closeAndFree(); // open() failed before the janitor started
 }
 
 bool FluidPlayer::open(const FluidPlayerOptions& options)
@@ -139,33 +198,94 @@ bool FluidPlayer::open(const FluidPlayerOptions& options)
     if (!m_settings)
         return false;
     fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setnum(m_settings, "synth.sample-rate", PulseOutput::kSampleRate);
     fluid_settings_setint(m_settings, "audio.period-size", options.periodSize);
     fluid_settings_setint(m_settings, "audio.periods", options.periods);
+    m_periodFrames = static_cast<std::size_t>(std::max(64, options.periodSize));
+    m_periods = std::max(2, options.periods);
 
     m_synth = new_fluid_synth(m_settings);
     if (!m_synth)
         return false;
     const bool loaded = std::any_of(
         options.soundFonts.begin(), options.soundFonts.end(), [this](const std::string& path) {
-            return fluid_synth_sfload(m_synth, path.c_str(), 1) != FLUID_FAILED;
+            return !path.empty() && fluid_synth_sfload(m_synth, path.c_str(), 1) != FLUID_FAILED;
         });
     if (!loaded)
         return false;
 
     for (const std::string& driver : options.audioDrivers) {
+        if (driver == kOwnPulseOutput) {
+            m_pulse = PulseOutput::connect(
+                [this](float* frames, std::size_t count) { renderInterleaved(frames, count); },
+                [this] { outputLost(); });
+            if (m_pulse)
+                break;
+            continue;
+        }
         if (fluid_settings_setstr(m_settings, "audio.driver", driver.c_str()) != FLUID_OK)
             continue;
         m_driver = new_fluid_audio_driver2(m_settings, &FluidPlayer::renderAudio, this);
         if (m_driver)
-            return true;
+            break;
     }
-    return false;
+    if (!m_pulse && !m_driver)
+        return false;
+    m_janitor = std::thread([this] { janitor(); });
+    return true;
+}
+
+void FluidPlayer::janitor()
+{
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_silent || m_closing; });
+    }
+    closeAndFree();
+}
+
+void FluidPlayer::closeAndFree()
+{
+    {
+        // Outside m_mutex: closing an output waits for its thread, which takes m_mutex.
+        std::lock_guard outputs(m_outputMutex);
+        m_pulse.reset();
+        if (m_driver) {
+            delete_fluid_audio_driver(m_driver);
+            m_driver = nullptr;
+        }
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_playing = false;
+        m_silent = true;
+        if (m_player) {
+            fluid_player_stop(m_player);
+            delete_fluid_player(m_player);
+            m_player = nullptr;
+        }
+        // The synthesizer takes its SoundFont with it.
+        if (m_synth) {
+            delete_fluid_synth(m_synth);
+            m_synth = nullptr;
+        }
+        if (m_settings) {
+            delete_fluid_settings(m_settings);
+            m_settings = nullptr;
+        }
+    }
+    returnFreedMemory();
 }
 
 int FluidPlayer::renderAudio(void* data, int len, int nfx, float* fx[], int nout, float* out[])
 {
     auto* self = static_cast<FluidPlayer*>(data);
     std::lock_guard lock(self->m_mutex);
+    if (self->m_silent || !self->m_synth) {
+        for (int i = 0; i < nout; ++i)
+            std::fill(out[i], out[i] + len, 0.0f);
+        return FLUID_OK;
+    }
     int result = FLUID_OK;
     if (nfx == 0 && nout >= 2) {
         // The drivers give no separate effect buffers: mix reverb and chorus into the output.
@@ -174,12 +294,64 @@ int FluidPlayer::renderAudio(void* data, int len, int nfx, float* fx[], int nout
     } else {
         result = fluid_synth_process(self->m_synth, len, nfx, fx, nout, out);
     }
-    if (self->m_player && self->m_playing) {
-        const int tick = fluid_player_get_current_tick(self->m_player);
-        if (tick > 0)
-            self->m_tick = std::max(self->m_tick, static_cast<std::uint64_t>(tick));
-    }
+    self->afterBlock(static_cast<std::size_t>(std::max(0, len)));
     return result;
+}
+
+void FluidPlayer::renderInterleaved(float* frames, std::size_t count)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_silent || !m_synth || count > static_cast<std::size_t>(INT_MAX)) {
+        std::fill(frames, frames + 2 * count, 0.0f);
+        return;
+    }
+    fluid_synth_write_float(m_synth, static_cast<int>(count), frames, 0, 2, frames, 1, 2);
+    afterBlock(count);
+}
+
+void FluidPlayer::afterBlock(std::size_t frames)
+{
+    if (m_playing && m_player) {
+        const int tick = fluid_player_get_current_tick(m_player);
+        if (tick > 0)
+            m_tick = std::max(m_tick, static_cast<std::uint64_t>(tick));
+        if (m_tick >= m_tune->lastTick) {
+            // The end: the player notices it itself, whether or not anybody watches.
+            fluid_player_stop(m_player);
+            releaseNotes();
+            m_playing = false;
+            beginFade();
+        }
+        return;
+    }
+    if (!m_fading)
+        return;
+    m_fadeFrames += frames;
+    m_quietFrames = fluid_synth_get_active_voice_count(m_synth) == 0 ? m_quietFrames + frames : 0;
+    if (m_quietFrames >= kReverbTailFrames || m_fadeFrames >= kLongestFadeFrames)
+        fallSilent();
+}
+
+void FluidPlayer::beginFade()
+{
+    m_fading = true;
+    m_fadeFrames = 0;
+    m_quietFrames = 0;
+}
+
+void FluidPlayer::fallSilent()
+{
+    m_fading = false;
+    m_playing = false;
+    m_silent = true;
+    m_wake.notify_all();
+}
+
+void FluidPlayer::outputLost()
+{
+    // The sound server is gone: nothing more can sound, and the position stays where it got.
+    std::lock_guard lock(m_mutex);
+    fallSilent();
 }
 
 void FluidPlayer::releaseNotes()
@@ -215,6 +387,8 @@ bool FluidPlayer::RenderFile(const std::string& path)
         const std::vector<std::uint8_t> playable = playableBytes(*bytes, *tune);
 
         std::lock_guard lock(m_mutex);
+        if (!m_synth || m_started || m_silent)
+            return false; // this player has played, or has freed its synthesizer
         dropFluidPlayer();
         m_tune.reset();
         m_playing = false;
@@ -235,22 +409,39 @@ bool FluidPlayer::RenderFile(const std::string& path)
 
 bool FluidPlayer::Run()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_tune || !m_player || m_started || m_silent ||
+            fluid_player_play(m_player) != FLUID_OK)
+            return false;
+        m_started = true;
+        m_playing = true;
+    }
+    // The stream opens only now, so that nothing runs before the tune and its first block is
+    // the tune's beginning.
+    std::lock_guard outputs(m_outputMutex);
+    if (!m_pulse || m_pulse->start(m_periodFrames, m_periods))
+        return true;
     std::lock_guard lock(m_mutex);
-    if (!m_tune || fluid_player_play(m_player) != FLUID_OK)
-        return false;
-    m_playing = true;
-    return true;
+    if (m_player)
+        fluid_player_stop(m_player);
+    fallSilent();
+    return false;
 }
 
 bool FluidPlayer::Stop()
 {
     std::lock_guard lock(m_mutex);
-    if (m_player && m_playing) {
-        // FluidSynth keeps its tick on stop; the tick noted last stays the position.
+    if (m_playing) {
+        // FluidSynth keeps its tick on stop; the tick noted last stays the position. The
+        // released notes and the reverb die away before the output closes.
         fluid_player_stop(m_player);
         releaseNotes();
+        m_playing = false;
+        beginFade();
+    } else if (!m_started && !m_silent) {
+        fallSilent(); // never played: nothing to let die away
     }
-    m_playing = false;
     return true;
 }
 
@@ -276,12 +467,39 @@ bool FluidPlayer::get_CurrentPosition(double& seconds)
 
 } // namespace
 
+std::vector<std::string> generalMidiSoundFonts()
+{
+    std::vector<std::string> fonts;
+    // The SoundFont FluidSynth itself is set up to use (its own default, or the system's).
+    silenceLibraries();
+    if (fluid_settings_t* settings = new_fluid_settings()) {
+        char* own = nullptr;
+        if (fluid_settings_dupstr(settings, "synth.default-soundfont", &own) == FLUID_OK && own) {
+            if (*own)
+                fonts.emplace_back(own);
+            fluid_free(own);
+        }
+        delete_fluid_settings(settings);
+    }
+    // Debian's General MIDI fonts: the chosen default in both forms, then each package's font.
+    for (const char* path : {"/usr/share/sounds/sf2/default-GM.sf2",
+                             "/usr/share/sounds/sf3/default-GM.sf3",
+                             "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+                             "/usr/share/sounds/sf3/MuseScore_General.sf3",
+                             "/usr/share/sounds/sf2/TimGM6mb.sf2",
+                             "/usr/share/sounds/sf3/FluidR3Mono_GM.sf3",
+                             "/usr/share/sounds/sf2/FluidR3_GS.sf2"}) {
+        if (std::find(fonts.begin(), fonts.end(), path) == fonts.end())
+            fonts.emplace_back(path);
+    }
+    return fonts;
+}
+
 FluidPlayerOptions defaultFluidPlayerOptions()
 {
     FluidPlayerOptions options;
-    options.soundFonts = {"/usr/share/sounds/sf2/default-GM.sf2",
-                          "/usr/share/sounds/sf2/TimGM6mb.sf2"};
-    options.audioDrivers = {"pulseaudio", "alsa"};
+    options.soundFonts = generalMidiSoundFonts();
+    options.audioDrivers = {kOwnPulseOutput, "alsa"};
     return options;
 }
 

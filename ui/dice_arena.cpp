@@ -5,6 +5,8 @@
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QShortcut>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
@@ -94,7 +96,31 @@ DiceArena::DiceArena() : m_inner(new QWidget(this))
     collectControls();
     connectEvents();
     setTabOrder();
+    makeContextMenu();
     m_controls.Beginner->setFocus();
+}
+
+void DiceArena::makeContextMenu()
+{
+    m_sound = new QAction(QStringLiteral("Ljud"), this);
+    m_sound->setCheckable(true);
+    m_sound->setChecked(true);
+    m_menu = new QMenu(this);
+    m_menu->addAction(m_sound);
+    // Right click and the Menu key arrive as context-menu events; Shift+F10 does not on every
+    // platform, so it is a shortcut of its own, wherever the focus is in the window.
+    auto* shiftF10 = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(shiftF10, &QShortcut::activated, this, [this] {
+        QWidget* at = focusWidget() ? focusWidget() : this;
+        m_menu->popup(at->mapToGlobal(at->rect().center()));
+    });
+}
+
+void DiceArena::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A popup, not a nested event loop: the finale's wait and a throw's dice go on meanwhile.
+    m_menu->popup(event->globalPos());
+    event->accept();
 }
 
 QObject* DiceArena::makeControl(const ControlRow& row)

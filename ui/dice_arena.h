@@ -10,6 +10,8 @@
 #endif
 #include "ui/controls.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QTimer>
 #include <QWidget>
 
@@ -28,6 +30,10 @@ public:
     ArenaControls& controls() { return m_controls; }
     // The control made from a row of the table, in table order.
     QObject* controlAt(int row) const { return m_byRow[row]; }
+    // "Ljud" in the window's context menu (right click, the Menu key, Shift+F10): checked while
+    // the finale's tune is to be heard. On when the window opens.
+    QAction* soundSwitch() const { return m_sound; }
+    QMenu* contextMenu() const { return m_menu; }
 
 signals:
     void beginnerClicked();
@@ -42,6 +48,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QObject* makeControl(const ControlRow& row);
@@ -50,6 +57,7 @@ private:
     void collectControls();
     void connectEvents();
     void setTabOrder();
+    void makeContextMenu();
 
     // Holds every visible control; it keeps the laid-out size when the window grows, so a
     // larger window only shows more of the button-face background, never what lies outside.
@@ -57,6 +65,8 @@ private:
     std::array<QObject*, ArenaControlTable.size()> m_byRow{};
     ArenaControls m_controls;
     bool m_centred = false;
+    QAction* m_sound = nullptr;
+    QMenu* m_menu = nullptr;
 };
 
 // Makes the game's windows known to assistive tools as frames. Each window calls it; it acts once.

@@ -4,7 +4,12 @@
 #include "tests/support/arena_fixture.h"
 #include "tests/support/widget_test_main.h"
 #include "tests/support/fake_player.h"
-#include "tune/tune_playback.h"
+#include "contest/tune_playback.h"
+
+#include <QElapsedTimer>
+
+#include <cmath>
+#include <limits>
 
 using namespace vorlen;
 using test::ArenaFixture;
@@ -76,29 +81,156 @@ private slots:
         QVERIFY(f.state().TunePosition); // the stopped player stays until the next tune
     }
 
-    void aFailedStartSkipsTheWait_data()
+    // Without a tune heard, the result stays as long as the tune would have played, then the
+    // finale ends as usual; no player is made when the sound is off.
+    void aFinaleWithoutATuneHoldsTheResult_data()
     {
         QTest::addColumn<bool>("canCreate");
         QTest::addColumn<bool>("renderSucceeds");
-        QTest::newRow("no player") << false << true;
-        QTest::newRow("unplayable file") << true << false;
+        QTest::addColumn<bool>("soundOn");
+        QTest::newRow("no player") << false << true << true;
+        QTest::newRow("unplayable file") << true << false << true;
+        QTest::newRow("sound switched off") << true << true << false;
     }
 
-    void aFailedStartSkipsTheWait()
+    void aFinaleWithoutATuneHoldsTheResult()
     {
         QFETCH(bool, canCreate);
         QFETCH(bool, renderSucceeds);
+        QFETCH(bool, soundOn);
         FakePlayers players;
         players.canCreate = canCreate;
         players.renderSucceeds = renderSucceeds;
-        ArenaFixture f(players.factory());
+        const double tuneSeconds = 0.4;
+        ArenaFixture f(players.factory(), tuneSeconds);
+        f.window().soundSwitch()->setChecked(soundOn);
         f.startContest({QStringLiteral("A")});
-        f.throwFaces({1, 1, 1, 1, 1, 1});
-        QCOMPARE(f.state().TuneFailed, True);
+
+        int looks = 0;
+        bool resultShownThroughout = true;
+        QTimer clock;
+        clock.setInterval(20);
+        QObject::connect(&clock, &QTimer::timeout, [&] {
+            if (!f.c().Finale->isVisible())
+                return; // not yet at the end
+            ++looks;
+            resultShownThroughout = resultShownThroughout && f.c().ShowResult[1]->isVisible()
+                && f.c().ShowResult[1]->caption() == QStringLiteral("1.  A   3000 poäng")
+                && !f.c().Beginner->isVisible();
+        });
+        clock.start();
+        QElapsedTimer held;
+        held.start();
+        f.throwFaces({1, 1, 1, 1, 1, 1}); // returns when the finale is over
+        const qint64 elapsed = held.elapsed();
+        clock.stop();
+
+        QVERIFY2(elapsed >= 400, qPrintable(QString::number(elapsed)));
+        QVERIFY(looks >= 5);
+        QVERIFY(resultShownThroughout);
+        QVERIFY(f.c().Beginner->isVisible());
+        QVERIFY(!f.c().Finale->isVisible());
+        QVERIFY(!f.c().ShowResult[1]->isVisible());
         QVERIFY(!f.state().TuneControl && !f.state().TunePosition && !f.state().TuneAudio);
         QVERIFY(!f.c().PlayTimer->isActive());
+        if (soundOn)
+            QCOMPARE(f.state().TuneFailed, True);
+        else
+            QVERIFY(players.made.empty());
+    }
+
+    // A player whose position stops for good (its sound server gone) no longer keeps the
+    // finale forever: once the tune's time is over and the position has stood still for a few
+    // seconds, the finale ends, and the stuck player is stopped. One whose position creeps on
+    // too slowly is ended by the clock's limit.
+    void aFinaleWhosePositionStopsStillEnds_data()
+    {
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<double>("step"); // position gained on each look of a 20 ms timer
+        QTest::addColumn<bool>("beforeTheLimit"); // seconds apart from the clock's limit
+        QTest::newRow("stands still") << 0.2 << 0.0 << false;
+        QTest::newRow("stands still, a longer tune") << 3.5 << 0.0 << true;
+        QTest::newRow("creeps on") << 0.2 << 0.0005 << false;
+    }
+
+    void aFinaleWhosePositionStopsStillEnds()
+    {
+        QFETCH(double, duration);
+        QFETCH(double, step);
+        QFETCH(bool, beforeTheLimit);
+        FakePlayers players;
+        players.duration = duration;
+        ArenaFixture f(players.factory());
+        f.startContest({QStringLiteral("A")});
+        QTimer creep;
+        creep.setInterval(20);
+        QObject::connect(&creep, &QTimer::timeout, [&] {
+            if (!players.made.empty())
+                players.last().position += step;
+        });
+        creep.start();
+        QElapsedTimer held;
+        held.start();
+        f.throwFaces({6, 6, 6, 6, 6, 6});
+        const qint64 elapsed = held.elapsed();
+        creep.stop();
+        QVERIFY(players.last().position < duration); // the tune never reached its end
+        QVERIFY2(elapsed >= qint64(duration * 1000), qPrintable(QString::number(elapsed)));
+        if (step > 0)
+            QVERIFY2(elapsed >= finaleClockLimit(duration).count(), qPrintable(QString::number(elapsed)));
+        if (beforeTheLimit) // ended by the standing position, 3.9 s before the limit
+            QVERIFY2(elapsed < finaleClockLimit(duration).count(), qPrintable(QString::number(elapsed)));
         QVERIFY(f.c().Beginner->isVisible());
-        QVERIFY(!f.c().ShowResult[1]->isVisible());
+        QVERIFY(!f.c().Finale->isVisible());
+        QCOMPARE(players.last().stops, 1);
+        QCOMPARE(f.state().TunePlaying, False);
+        QVERIFY(!f.c().PlayTimer->isActive());
+    }
+
+    // "Ljud" switched off while the tune plays silences it at once; the result stays until
+    // the tune would have ended, not until the clock's limit.
+    void switchingTheSoundOffSilencesTheTune()
+    {
+        FakePlayers players;
+        players.duration = 0.5; // its position stays at 0: only the switch can end it early
+        ArenaFixture f(players.factory());
+        f.startContest({QStringLiteral("A")});
+        int stopsRightAfter = -1;
+        bool finaleShownAfter = false;
+        QTimer::singleShot(100, [&] {
+            f.window().soundSwitch()->trigger();
+            stopsRightAfter = players.last().stops;
+            finaleShownAfter = f.c().Finale->isVisible();
+        });
+        QElapsedTimer held;
+        held.start();
+        f.throwFaces({6, 6, 6, 6, 6, 6});
+        const qint64 elapsed = held.elapsed();
+        QCOMPARE(stopsRightAfter, 1);
+        QVERIFY(finaleShownAfter);
+        QVERIFY2(elapsed >= 500, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed < finaleClockLimit(0.5).count(), qPrintable(QString::number(elapsed)));
+        QCOMPARE(f.state().TunePlaying, False);
+        QVERIFY(f.c().Beginner->isVisible());
+    }
+
+    void clockLimit_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<qint64>("limit");
+        QTest::newRow("the carried tune's length") << 27.5 << qint64(37375);
+        QTest::newRow("nothing to play") << 0.0 << qint64(3000);
+        QTest::newRow("below zero") << -4.0 << qint64(3000);
+        QTest::newRow("not a number") << std::nan("") << qint64(3000);
+        QTest::newRow("endless") << HUGE_VAL << qint64(std::numeric_limits<int>::max());
+        QTest::newRow("beyond a timer") << 1e12 << qint64(std::numeric_limits<int>::max());
+    }
+
+    void clockLimit()
+    {
+        QFETCH(double, seconds);
+        QFETCH(qint64, limit);
+        QCOMPARE(qint64(finaleClockLimit(seconds).count()), limit);
     }
 
     void theNextTuneGetsANewPlayerFromTheStart()

@@ -4,13 +4,12 @@
 // so the waits here are generous deadlines and never assume that play time equals wall time.
 
 #include "midi_bytes.h"
+#include "sound_support.h"
 #include "tune/fluid_player.h"
 #include "tune/midi_file.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,79 +22,6 @@ using namespace vorlen;
 using namespace vorlen::test;
 
 namespace {
-
-struct Player
-{
-    std::shared_ptr<MediaControl> control;
-    std::shared_ptr<MediaPosition> position;
-    std::shared_ptr<BasicAudio> audio;
-
-    double now() const
-    {
-        double seconds = -1.0;
-        return position->get_CurrentPosition(seconds) ? seconds : -1.0;
-    }
-    double duration() const
-    {
-        double seconds = -1.0;
-        return position->get_Duration(seconds) ? seconds : -1.0;
-    }
-};
-
-Player makePlayer()
-{
-    Player p;
-    p.control = createFluidPlayer();
-    if (p.control) {
-        p.position = queryInterface<MediaPosition>(p.control);
-        p.audio = queryInterface<BasicAudio>(p.control);
-    }
-    return p;
-}
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
-// Loudness (root mean square of 16-bit samples) of what the null sink plays over the next
-// milliseconds, or -1 when nothing could be recorded.
-double soundLevel(int ms)
-{
-    QProcess recorder;
-    recorder.start(QStringLiteral("parec"),
-                   {QStringLiteral("--device=nul.monitor"), QStringLiteral("--raw"),
-                    QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
-                    QStringLiteral("--rate=8000"), QStringLiteral("--latency-msec=20")});
-    if (!recorder.waitForStarted(5000))
-        return -1.0;
-    QTest::qWait(ms);
-    recorder.terminate();
-    recorder.waitForFinished(5000);
-    const QByteArray data = recorder.readAllStandardOutput();
-    const qsizetype samples = data.size() / 2;
-    if (samples < 8000 * ms / 1000 / 2)
-        return -1.0; // not even half the time recorded
-    double sum = 0.0;
-    for (qsizetype i = 0; i < samples; ++i) {
-        const auto low = static_cast<quint8>(data[2 * i]);
-        const auto high = static_cast<quint8>(data[2 * i + 1]);
-        const double value = static_cast<qint16>(quint16(low | (high << 8)));
-        sum += value * value;
-    }
-    return std::sqrt(sum / double(samples));
-}
-
-// Sound levels: the tune's piano measures about 200 while it plays.
-constexpr double kAudible = 50.0;
-constexpr double kSilent = 2.0;
 
 // Long enough for the whole tune even when the sink runs slow and stalls at its start.
 constexpr int kPlayDeadlineMs = static_cast<int>(kTwoTempoTuneSeconds * 2000) + 10000;

@@ -1,6 +1,7 @@
 // With no sound server and no sound card, or no SoundFont, making a player gives nothing, at
 // once and without a word on the console: the game then simply plays no tune.
 
+#include "sound_support.h"
 #include "tune/fluid_player.h"
 
 #include <QElapsedTimer>
@@ -8,42 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
-#include <functional>
-#include <unistd.h>
-
 using namespace vorlen;
+using namespace vorlen::test;
 
-namespace {
-
-// Runs make() with the process's stdout and stderr sent to a file, and returns what landed there.
-QByteArray consoleOutputOf(const std::function<void()>& make, const QString& path)
-{
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const int savedOut = dup(STDOUT_FILENO);
-    const int savedErr = dup(STDERR_FILENO);
-    FILE* capture = std::fopen(QFile::encodeName(path).constData(), "w");
-    if (!capture || savedOut < 0 || savedErr < 0)
-        qFatal("cannot capture the console");
-    dup2(fileno(capture), STDOUT_FILENO);
-    dup2(fileno(capture), STDERR_FILENO);
-
-    make();
-
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(savedOut, STDOUT_FILENO);
-    dup2(savedErr, STDERR_FILENO);
-    close(savedOut);
-    close(savedErr);
-    std::fclose(capture);
-
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("(capture lost)");
-}
-
-} // namespace
 
 class TestFluidPlayerOffline : public QObject
 {

@@ -105,19 +105,36 @@ class Game:
     """One run of the real program on its own display, from a folder of its own (the game
     writes its tune beside itself)."""
 
-    def __init__(self, binary, shots="", desktop=None, env=None):
-        """`desktop` and `env` let a test start the game on a display it has already set up,
-        with more in its environment (an accessibility bus, say)."""
+    def __init__(self, binary, shots="", desktop=None, env=None, prefix=None):
+        """desktop: a display the test has already set up (an accessibility bus on it, say);
+        env: variables to set for the game; prefix: a function of the game's folder giving a
+        command to run the game under (it must exec the game, keeping the process id)."""
         self.desktop = desktop or Desktop()
         self.folder = tempfile.mkdtemp(prefix="vorlen-")
         self.shots = shots or self.folder
         self.binary = os.path.join(self.folder, "vorlen")
         shutil.copy2(binary, self.binary)
+        # The game's settings and data stay in the test's folder, never the user's own.
+        self.config_home = os.path.join(self.folder, "config")
+        self.data_home = os.path.join(self.folder, "data")
+        os.mkdir(self.config_home)
+        os.mkdir(self.data_home)
+        game_env = dict(self.desktop.env, XDG_CONFIG_HOME=self.config_home,
+                        XDG_DATA_HOME=self.data_home)
+        game_env.update(env or {})
+        command = (prefix(self) if prefix else []) + [self.binary]
         self.errors = os.path.join(self.folder, "stderr.txt")
         with open(self.errors, "wb") as errors:
-            self.process = subprocess.Popen([self.binary], env=env or self.desktop.env,
+            self.process = subprocess.Popen(command, env=game_env,
                                             stdout=subprocess.DEVNULL, stderr=errors)
         self.arena = None
+
+    def console_output(self):
+        with open(self.errors, encoding="utf-8", errors="replace") as errors:
+            return errors.read()
+
+    def tune_file(self):
+        return os.path.join(self.folder, "Congratulation.mid")
 
     def close(self):
         if self.process.poll() is None:

@@ -43,7 +43,7 @@ class ProgramTest(unittest.TestCase):
                             "the throw button is shown")
         throws = self.game.play_until_the_end()
         print(f"\nthe contest took {throws} throws", flush=True)
-        # Without a sound device the finale is over at once; with one, after the tune.
+        # With or without a sound device, the finale ends after the length of the tune.
         self.game.wait_for_beginner()
         self.assertFalse(self.game.finale_shown())
         self.game.shot("after-contest.png")

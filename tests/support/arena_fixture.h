@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -71,9 +72,14 @@ private:
 class ArenaFixture
 {
 public:
-    explicit ArenaFixture(MediaPlayerFactory players = {})
-        : program(Program::Services{random, std::move(players), [this] { ++ends; }, dir.path()})
+    // A finale without a tune holds the result for tuneSeconds; short, so that contests in
+    // tests end promptly.
+    explicit ArenaFixture(MediaPlayerFactory players = {}, double tuneSeconds = 0.05)
+        : program(Program::Services{random, std::move(players), [this] { ++ends; }, dir.path(),
+                                    tuneSeconds})
     {
+        // Every test starts as a first run does, with the sound on.
+        QSettings(QSettings::UserScope, QCoreApplication::applicationName()).remove(QStringLiteral("sound"));
         program.start();
         program.titleForm().NoOption()->click();
     }

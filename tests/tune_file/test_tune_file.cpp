@@ -4,6 +4,7 @@
 // a regular file; and the program's folder of an installed game.
 
 #include "contest/contest_state.h"
+#include "tune/carried_tune.h"
 #include "tune/midi_file.h"
 #include "tune/tune_chunks.h"
 #include "tune/tune_file.h"
@@ -469,6 +470,24 @@ private slots:
             QCOMPARE(chunk.size(), std::size_t(20));
             QVERIFY(chunk.find_first_not_of("0123456789ABCDEF") == std::string_view::npos);
         }
+    }
+
+    // The finale times a silent tune by the carried bytes and their length: they must be the
+    // very file start-up writes, read by the same tempo map the player uses.
+    void theCarriedTuneIsTheFileWritten()
+    {
+        QTemporaryDir dir;
+        ContestState state;
+        QVERIFY(WriteTuneFile(state, dir.path() + QLatin1Char('/')));
+        const QByteArray written = readAll(dir.path() + QStringLiteral("/Congratulation.mid"));
+        const std::vector<std::uint8_t> carried = carriedTuneBytes();
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(carried.data()), qsizetype(carried.size())),
+                 written);
+        const std::optional<MidiFile> file = parseMidiFile(
+            std::span(reinterpret_cast<const std::uint8_t*>(written.constData()), std::size_t(written.size())));
+        QVERIFY(file);
+        QCOMPARE(carriedTuneSeconds(), file->durationSeconds());
+        QVERIFY(carriedTuneSeconds() > 1.0);
     }
 };
 

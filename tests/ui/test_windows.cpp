@@ -8,10 +8,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +29,11 @@ private:
     test::ScriptedRandom m_random;
     int m_ends = 0;
     std::unique_ptr<Program> m_program;
+
+    static QSettings settings()
+    {
+        return QSettings(QSettings::UserScope, QCoreApplication::applicationName());
+    }
 
     DiceArena& openGameWindow()
     {
@@ -54,8 +61,9 @@ private slots:
         QVERIFY(m_dir.isValid());
         QFile::remove(m_dir.filePath(TuneFileName));
         m_ends = 0;
+        settings().remove(QStringLiteral("sound")); // a first run
         m_program = std::make_unique<Program>(Program::Services{
-            m_random, {}, [this] { ++m_ends; }, m_dir.path()});
+            m_random, {}, [this] { ++m_ends; }, m_dir.path(), 0.05});
         m_program->start();
     }
 
@@ -210,6 +218,73 @@ private slots:
                 after << w->geometry();
         QCOMPARE(after, before);
         QCOMPARE(seenControls(arena), seenBefore); // the face images stay out of sight
+    }
+
+    // "Ljud" sits in the window's context menu, however a player opens it: a right click
+    // anywhere in the window, Shift+F10, or the Menu key (which the platform hands over as a
+    // keyboard context-menu event to the focused control).
+    void theContextMenuOffersTheSoundSwitch_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("right click on a button") << QStringLiteral("right click button");
+        QTest::newRow("right click on the background") << QStringLiteral("right click background");
+        QTest::newRow("Shift+F10") << QStringLiteral("shift f10");
+        QTest::newRow("Menu key") << QStringLiteral("menu key");
+    }
+
+    void theContextMenuOffersTheSoundSwitch()
+    {
+        QFETCH(QString, how);
+        DiceArena& arena = openGameWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&arena));
+        arena.activateWindow();
+        const QRect layoutBefore = arena.controls().Beginner->geometry();
+        if (how == QLatin1String("right click button")) {
+            QTest::mouseClick(arena.windowHandle(), Qt::RightButton, {},
+                              arena.controls().Beginner->geometry().center());
+        } else if (how == QLatin1String("right click background")) {
+            QTest::mouseClick(arena.windowHandle(), Qt::RightButton, {}, QPoint(200, 20));
+        } else if (how == QLatin1String("shift f10")) {
+            QTest::keyClick(arena.windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+        } else {
+            QWidget* focus = arena.focusWidget();
+            QVERIFY(focus);
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, focus->rect().center(),
+                                    focus->mapToGlobal(focus->rect().center()));
+            QApplication::sendEvent(focus, &event);
+        }
+        QMenu* menu = arena.contextMenu();
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->actions().size(), 1);
+        QAction* sound = menu->actions().first();
+        QCOMPARE(sound, arena.soundSwitch());
+        QCOMPARE(sound->text(), QStringLiteral("Ljud"));
+        QVERIFY(sound->isCheckable());
+        QVERIFY(sound->isChecked()); // on by default
+        menu->close();
+        QCOMPARE(arena.controls().Beginner->geometry(), layoutBefore);
+        QCOMPARE(arena.size(), DiceArena::InnerSize);
+    }
+
+    // The player's choice outlives the run, in a settings file of the program's own.
+    void theSoundSwitchIsRemembered()
+    {
+        QAction* sound = openGameWindow().soundSwitch();
+        QVERIFY(sound->isChecked());
+        sound->trigger();
+        QVERIFY(!sound->isChecked());
+        const QString file = qEnvironmentVariable("XDG_CONFIG_HOME") + QLatin1Char('/')
+            + QCoreApplication::applicationName() + QStringLiteral(".conf");
+        QTRY_VERIFY(QFile::exists(file));
+
+        for (const bool expected : {false, true}) {
+            m_program = std::make_unique<Program>(
+                Program::Services{m_random, {}, [this] { ++m_ends; }, m_dir.path(), 0.05});
+            m_program->start();
+            sound = openGameWindow().soundSwitch();
+            QCOMPARE(sound->isChecked(), expected);
+            sound->trigger(); // back on for the next run
+        }
     }
 
     void quitButtonEndsTheProgram()

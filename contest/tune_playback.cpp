@@ -1,4 +1,7 @@
-#include "tune/tune_playback.h"
+#include "contest/tune_playback.h"
+
+#include <cmath>
+#include <limits>
 
 namespace vorlen {
 
@@ -63,6 +66,23 @@ void Playtimer_Timer(ContestState& state, QTimer& playTimer)
         state.TunePlaying = False;
         playTimer.stop();
     }
+}
+
+std::chrono::milliseconds timerSpan(double seconds)
+{
+    if (!(seconds > 0)) // also not-a-number
+        return std::chrono::milliseconds(0);
+    constexpr double longest = std::numeric_limits<int>::max();
+    const double ms = std::ceil(seconds * 1000.0);
+    return std::chrono::milliseconds(ms >= longest ? std::numeric_limits<int>::max()
+                                                   : static_cast<int>(ms));
+}
+
+std::chrono::milliseconds finaleClockLimit(double tuneSeconds)
+{
+    if (!(tuneSeconds > 0))
+        tuneSeconds = 0;
+    return timerSpan(tuneSeconds * 1.25 + 3.0);
 }
 
 } // namespace vorlen

@@ -13,6 +13,8 @@
 
 #include <QTimer>
 
+#include <chrono>
+
 namespace vorlen {
 
 void PlayTune(ContestState& state, QTimer& playTimer, const MediaPlayerFactory& createPlayer);
@@ -23,5 +25,17 @@ void Playtimer_Timer(ContestState& state, QTimer& playTimer);
 // True once the tune's position has reached its duration. A failed read, or values that cannot
 // be ordered, count as not yet at the end.
 bool tuneAtEnd(MediaPosition& position);
+
+// The longest the finale waits for a tune of this many seconds before the clock ends it. The
+// position normally ends the wait first: this bound is for a player whose sound output died
+// (the sound server gone), whose position then stops for good. The bound has to lose to a tune
+// that plays slowly but plays: a sound server may take the tune at 0.8 of the wall clock and
+// stall up to 2 s before its first sound, so the bound is a quarter more than the tune, plus
+// 3 s. A length that is not a number or below zero counts as zero.
+std::chrono::milliseconds finaleClockLimit(double tuneSeconds);
+
+// A length in seconds as the milliseconds of a timer: not-a-number and negative lengths give
+// zero, and a length beyond what a timer can hold gives the longest it can.
+std::chrono::milliseconds timerSpan(double seconds);
 
 } // namespace vorlen

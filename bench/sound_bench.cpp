@@ -1,0 +1,428 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the finale's sound costs the desktop, side by side with a floor measured in the same run.
+//
+// Run under a private sound server (the Makefile starts one). A child process plays the finale
+// tune the way the game does, one new player per finale, the old one dropped after the new one
+// is made, ten times over; between finales it has FluidSynth's own command-line program render
+// the same tune with the same SoundFont and settings to a file, which is the floor. Printed:
+// the finale's process CPU against the floor's (medians of the alternating pairs), the CPU of
+// the idle program after a finale, the resident memory before the first finale, after one and
+// after ten, and how long after the start the first note sounds at the sink, beyond the tune's
+// own silent start (read from the floor's file). Figures only: nothing is asserted.
+//
+// VORLEN_BENCH_FINALES (10), VORLEN_BENCH_PERIOD (frames x count, as "2048x2") and
+// VORLEN_BENCH_SOUNDFONT (a path) change what is measured.
+
+#include "contest/contest_state.h"
+#include "tune/fluid_player.h"
+#include "tune/tune_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace vorlen;
+
+namespace {
+
+double cpuSeconds(const rusage& usage)
+{
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double processCpu()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return cpuSeconds(usage);
+}
+
+double residentMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
+           (1024.0 * 1024.0);
+}
+
+// The part of it that is the process's own memory (heap and the like), not mapped files such as
+// the libraries' code, which the first finale pages in once.
+double anonymousMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("RssAnon:", 0) == 0)
+            return std::strtod(line.c_str() + 8, nullptr) / 1024.0;
+    return 0.0;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
+}
+
+void sleepFor(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+// FluidSynth's command-line program renders the tune to a file as fast as it can; its process
+// CPU is the floor for what playing the tune must cost. -1 when it could not run.
+double offlineRenderCpu(const std::string& soundFont, const std::string& tune,
+                        const std::string& wav)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1.0;
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        execlp("fluidsynth", "fluidsynth", "-ni", "-q", "-o", "synth.dynamic-sample-loading=1",
+               "-r", "44100", "-F", wav.c_str(), soundFont.c_str(), tune.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1.0;
+    return cpuSeconds(usage);
+}
+
+std::string firstExisting(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+        if (access(path.c_str(), R_OK) == 0)
+            return path;
+    return {};
+}
+
+// Where the first sound lies in a WAV file of 16-bit samples, in seconds; -1 when none. Read
+// in small blocks, so that the bench's own memory stays out of the figures.
+double firstSoundInWav(const std::string& path, int threshold)
+{
+    std::ifstream in(path, std::ios::binary);
+    auto number = [](const unsigned char* at, int size) {
+        std::uint32_t value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = (value << 8) | at[i];
+        return value;
+    };
+    unsigned char header[12];
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header))
+        return -1.0;
+    std::uint32_t channels = 2;
+    std::uint32_t rate = 44100;
+    unsigned char chunk[8];
+    while (in.read(reinterpret_cast<char*>(chunk), sizeof chunk)) {
+        const std::string id(reinterpret_cast<const char*>(chunk), 4);
+        const std::uint32_t size = number(chunk + 4, 4);
+        if (id == "fmt ") {
+            unsigned char format[16];
+            if (size < sizeof format || !in.read(reinterpret_cast<char*>(format), sizeof format))
+                return -1.0;
+            channels = std::max<std::uint32_t>(1, number(format + 2, 2));
+            rate = std::max<std::uint32_t>(1, number(format + 4, 4));
+            in.seekg(size - sizeof format + (size & 1), std::ios::cur);
+        } else if (id == "data") {
+            std::vector<unsigned char> block(4096);
+            std::uint64_t sample = 0;
+            std::uint64_t left = size;
+            while (left >= 2 && in.read(reinterpret_cast<char*>(block.data()),
+                                        static_cast<std::streamsize>(std::min<std::uint64_t>(
+                                            left, block.size())))) {
+                const auto got = static_cast<std::size_t>(in.gcount());
+                for (std::size_t i = 0; i + 1 < got; i += 2, ++sample)
+                    if (std::abs(static_cast<std::int16_t>(number(&block[i], 2))) > threshold)
+                        return static_cast<double>(sample / channels) / rate;
+                left -= got;
+            }
+            return -1.0;
+        } else {
+            in.seekg(size + (size & 1), std::ios::cur);
+        }
+    }
+    return -1.0;
+}
+
+// Records the null sink from before the tune starts and finds the wall-clock time of its first
+// sound: each block read is dated when it arrives, and the samples in it by their distance from
+// its end. The recorder stops as soon as the sound is found.
+class FirstSound
+{
+public:
+    static constexpr int kRate = 8000;
+
+    bool start()
+    {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+            return false;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(pipeEnds[1], STDOUT_FILENO);
+            close(pipeEnds[0]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0)
+                dup2(null, STDERR_FILENO);
+            execlp("parec", "parec", "--device=nul.monitor", "--raw", "--format=s16le",
+                   "--channels=1", "--rate=8000", "--latency-msec=5", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        m_fd = pipeEnds[0];
+        if (m_pid < 0)
+            return false;
+        // Recording has begun once the first block arrives.
+        char block[512];
+        return read(m_fd, block, sizeof block) > 0;
+    }
+
+    // Seconds from `from` to the first sample above threshold; -1 when none came in time.
+    double secondsAfter(std::chrono::steady_clock::time_point from, int threshold)
+    {
+        double result = -1.0;
+        const auto deadline = from + std::chrono::seconds(10);
+        std::vector<std::int16_t> block(256);
+        while (result < 0 && std::chrono::steady_clock::now() < deadline) {
+            const ssize_t got = read(m_fd, block.data(), block.size() * 2);
+            const auto arrived = std::chrono::steady_clock::now();
+            if (got <= 0)
+                break;
+            const std::size_t samples = static_cast<std::size_t>(got) / 2;
+            for (std::size_t i = 0; i < samples; ++i) {
+                if (std::abs(block[i]) > threshold) {
+                    const auto when = arrived - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                    std::chrono::duration<double>(
+                                                        double(samples - i) / kRate));
+                    result = std::chrono::duration<double>(when - from).count();
+                    break;
+                }
+            }
+        }
+        stop();
+        return result;
+    }
+
+    void stop()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+        if (m_fd >= 0) {
+            close(m_fd);
+            m_fd = -1;
+        }
+    }
+
+    ~FirstSound() { stop(); }
+
+private:
+    pid_t m_pid = -1;
+    int m_fd = -1;
+};
+
+// A sample this far from zero counts as sound, in both the recording and the floor's file.
+constexpr int kSoundThreshold = 200;
+
+struct Figures
+{
+    std::vector<double> finaleCpu;
+    std::vector<double> offlineCpu;
+    std::vector<double> idleCpuShare;
+    std::vector<double> firstSound;
+    double rssBefore = 0;
+    double rssAfterOne = 0;
+    double rssAfterAll = 0;
+    double anonBefore = 0;
+    double anonAfterOne = 0;
+    double anonAfterAll = 0;
+    double tuneSeconds = 0;
+};
+
+// One finale as the game plays it: a new player (the finished one still held until the new one
+// is made), render, run, watch every 200 ms until the end, stop. False when it could not play.
+bool playFinale(std::shared_ptr<MediaControl>& held, const FluidPlayerOptions& options,
+                const std::string& tune, double& seconds, double& firstSound)
+{
+    FirstSound recorder;
+    if (!recorder.start())
+        return false;
+    std::shared_ptr<MediaControl> player = createFluidPlayer(options);
+    held = player;
+    if (!player || !player->RenderFile(tune))
+        return false;
+    const auto run = std::chrono::steady_clock::now();
+    if (!player->Run())
+        return false;
+    firstSound = recorder.secondsAfter(run, kSoundThreshold);
+    auto position = queryInterface<MediaPosition>(player);
+    double duration = 0;
+    if (!position->get_Duration(duration))
+        return false;
+    seconds = duration;
+    // Bounded by the clock as well, so that a stalled sound server cannot hold the bench.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration<double>(duration * 2 + 10);
+    double now = 0;
+    while (position->get_CurrentPosition(now) && now < duration &&
+           std::chrono::steady_clock::now() < deadline)
+        sleepFor(0.2);
+    player->Stop();
+    return now >= duration;
+}
+
+int runChild(const std::string& tune, const std::string& wav, int finales)
+{
+    FluidPlayerOptions options = defaultFluidPlayerOptions();
+    if (qEnvironmentVariableIsSet("VORLEN_BENCH_PERIOD")) {
+        // frames x count, for choosing the block size by measurement
+        const QStringList parts = qEnvironmentVariable("VORLEN_BENCH_PERIOD").split(QLatin1Char('x'));
+        if (parts.size() == 2) {
+            options.periodSize = parts[0].toInt();
+            options.periods = parts[1].toInt();
+        }
+    }
+    if (qEnvironmentVariableIsSet("VORLEN_BENCH_SOUNDFONT"))
+        options.soundFonts = {qEnvironmentVariable("VORLEN_BENCH_SOUNDFONT").toStdString()};
+    const std::string soundFont = firstExisting(options.soundFonts);
+    Figures f;
+    std::shared_ptr<MediaControl> held;
+    sleepFor(1.0);
+    f.rssBefore = residentMiB();
+    f.anonBefore = anonymousMiB();
+    for (int i = 0; i < finales; ++i) {
+        const double cpuStart = processCpu();
+        double firstSound = -1;
+        if (!playFinale(held, options, tune, f.tuneSeconds, firstSound)) {
+            std::fprintf(stderr, "the finale could not play\n");
+            return 1;
+        }
+        // The last notes fade out; then the program sits idle with the finished player held.
+        sleepFor(3.0);
+        f.finaleCpu.push_back(processCpu() - cpuStart);
+        const double idleStart = processCpu();
+        sleepFor(3.0);
+        f.idleCpuShare.push_back((processCpu() - idleStart) / 3.0);
+        if (i == 0) {
+            f.rssAfterOne = residentMiB();
+            f.anonAfterOne = anonymousMiB();
+        }
+        f.offlineCpu.push_back(offlineRenderCpu(soundFont, tune, wav));
+        const double silentStart = firstSoundInWav(wav, kSoundThreshold);
+        if (firstSound >= 0 && silentStart >= 0)
+            f.firstSound.push_back(firstSound - silentStart);
+    }
+    f.rssAfterAll = residentMiB();
+    f.anonAfterAll = anonymousMiB();
+    std::printf("%s\n%.6f %.6f %.6f %.3f %.3f %.3f %.3f %.6f %d %d %.3f %.3f %.3f\n",
+                soundFont.c_str(), median(f.finaleCpu),
+                median(f.offlineCpu), median(f.idleCpuShare), f.rssBefore, f.rssAfterOne,
+                f.rssAfterAll, f.tuneSeconds,
+                f.firstSound.empty() ? -1.0 : median(f.firstSound), options.periodSize,
+                options.periods, f.anonBefore, f.anonAfterOne, f.anonAfterAll);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("--child"))
+        return runChild(args[2].toStdString(), args[3].toStdString(), args[4].toInt());
+
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
+        std::fprintf(stderr, "run under tests/support/with-pulse (make bench does)\n");
+        return 2;
+    }
+    const int finales = qEnvironmentVariableIsSet("VORLEN_BENCH_FINALES")
+                            ? std::max(1, qEnvironmentVariableIntValue("VORLEN_BENCH_FINALES"))
+                            : 10;
+    QTemporaryDir dir;
+    ContestState state;
+    if (!dir.isValid() || !WriteTuneFile(state, dir.path() + QLatin1Char('/'))) {
+        std::fprintf(stderr, "cannot write the tune\n");
+        return 1;
+    }
+    const std::string tune = QDir(dir.path()).filePath(TuneFileName).toStdString();
+    const std::string wav = QDir(dir.path()).filePath(QStringLiteral("floor.wav")).toStdString();
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), QString::fromStdString(tune),
+                 QString::fromStdString(wav), QString::number(finales)});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0) {
+        std::fprintf(stderr, "the sound bench's child failed\n");
+        return 1;
+    }
+    double finale = 0, offline = 0, idle = 0, before = 0, afterOne = 0, afterAll = 0, seconds = 0;
+    double firstSound = 0;
+    int periodSize = 0, periods = 0;
+    double anonBefore = 0, anonAfterOne = 0, anonAfterAll = 0;
+    const QByteArray output = child.readAllStandardOutput();
+    const QByteArray soundFont = output.left(output.indexOf('\n'));
+    if (std::sscanf(output.constData() + soundFont.size(), "%lf %lf %lf %lf %lf %lf %lf %lf %d %d %lf %lf %lf",
+                    &finale, &offline, &idle, &before, &afterOne, &afterAll, &seconds, &firstSound,
+                    &periodSize, &periods, &anonBefore, &anonAfterOne, &anonAfterAll) != 13) {
+        std::fprintf(stderr, "the sound bench's child said: %s\n", output.constData());
+        return 1;
+    }
+
+    std::printf("\nThe finale's sound (%d finales of the %.1f s tune, alternating with the floor;"
+                " blocks of %d frames x %d)\nSoundFont: %s\n",
+                finales, seconds, periodSize, periods, soundFont.constData());
+    std::printf("%-44s %10s %10s %8s\n", "", "game", "floor", "ratio");
+    std::printf("%-44s %9.2fs %9.2fs %8.2f\n", "process CPU over a finale (vs offline render)",
+                finale, offline, offline > 0 ? finale / offline : 0.0);
+    std::printf("%-44s %9.2f%% %9.2f%% %8s\n", "CPU of a core, idle after the finale", idle * 100,
+                0.0, idle * 100 >= 0.005 ? "unbounded" : "-");
+    std::printf("%-44s %7.1fMiB %7.1fMiB %8.2f\n", "memory after one finale (vs before)", afterOne,
+                before, afterOne / before);
+    std::printf("%-44s %7.1fMiB %7.1fMiB %8.2f\n", "memory after all finales (vs before)", afterAll,
+                before, afterAll / before);
+    std::printf("%-44s %7.1fMiB %7.1fMiB %8.2f\n", "  of it anonymous, after one finale", anonAfterOne,
+                anonBefore, anonAfterOne / anonBefore);
+    std::printf("%-44s %7.1fMiB %7.1fMiB %8.2f\n", "  of it anonymous, after all finales", anonAfterAll,
+                anonBefore, anonAfterAll / anonBefore);
+    if (firstSound >= 0)
+        std::printf("%-44s %8.0fms\n", "start of the tune to its first note, beyond", firstSound * 1000);
+    else
+        std::printf("%-44s %10s\n", "start of the tune to its first note, beyond", "unmeasured");
+    std::printf("%-44s\n", "  the tune's own silent start (recorded)");
+    return 0;
+}

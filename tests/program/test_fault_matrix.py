@@ -1,0 +1,405 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The finale when things go wrong, each row a run of the real program.
+
+Whatever happens to the sound, the finale shows the final standings and "Tävlingen klar !",
+ends, and leaves a game that answers; quitting is instant; an existing tune file is never
+touched; and nothing is printed on the console. Each class is one case of the test suite so
+that the rows run side by side. Rows with sound run under tests/support/with-pulse.
+"""
+
+import hashlib
+import io
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+import mido
+
+import test_finale_sound as sound
+from desktop import STANDING_1, EXITER, Game
+
+BINARY = os.environ.get("VORLEN_BINARY", "")
+SHOTS = os.environ.get("VORLEN_SHOTS", "")
+HERE = os.path.dirname(os.path.abspath(__file__))
+CHUNKS = os.path.join(HERE, "..", "..", "tune", "tune_chunks.cpp")
+
+
+def carried_tune():
+    """The tune file the program carries, decoded from its chunk table."""
+    with open(CHUNKS, encoding="ascii") as table:
+        return bytes.fromhex("".join(re.findall(r'"([0-9A-F]{20})"', table.read())))
+
+
+TUNE = carried_tune()
+TUNE_SECONDS = mido.MidiFile(file=io.BytesIO(TUNE)).length
+# The longest the finale may wait for a tune that stopped sounding: a quarter more than the
+# tune, plus 3 s (the game's own limit), and room for this test's looks at the screen.
+FINALE_LIMIT = TUNE_SECONDS * 1.25 + 3 + 8
+SILENT = 0.001
+HEARD = 0.005
+
+
+def short_tune(seconds):
+    """A valid Standard MIDI File that is not the game's: one organ chord, held and loud
+    throughout, for a few seconds."""
+    midi = mido.MidiFile(type=0, ticks_per_beat=480)
+    track = mido.MidiTrack()
+    midi.tracks.append(track)
+    track.append(mido.MetaMessage("set_tempo", tempo=500000, time=0))
+    track.append(mido.Message("program_change", program=19, time=0))
+    for note in (60, 64, 67):
+        track.append(mido.Message("note_on", note=note, velocity=120, time=0))
+    ticks = int(seconds * 2 * 480)
+    track.append(mido.Message("note_off", note=60, velocity=0, time=ticks))
+    for note in (64, 67):
+        track.append(mido.Message("note_off", note=note, velocity=0, time=0))
+    track.append(mido.MetaMessage("end_of_track", time=0))
+    out = io.BytesIO()
+    midi.save(file=out)
+    return out.getvalue()
+
+
+def digest(path):
+    """Size and a hash of the start of a file (a huge one is sparse; its size says enough)."""
+    with open(path, "rb") as f:
+        return os.path.getsize(path), hashlib.sha256(f.read(1 << 20)).hexdigest()
+
+
+def processes_of(binary):
+    """Processes still running the game's binary."""
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            if os.readlink(f"/proc/{pid}/exe") == binary:
+                found.append(int(pid))
+        except OSError:
+            pass
+    return found
+
+
+def mount_namespace_works():
+    command = ["unshare", "--mount", "--propagation", "private", "true"]
+    if os.geteuid() != 0:
+        command[1:1] = ["--map-root-user"]
+    return subprocess.run(command, capture_output=True).returncode == 0
+
+
+def in_own_mounts(script):
+    """A prefix that runs the game in a mount namespace of its own, changed first by script (a
+    shell command of the game's folder). Nothing outside the game's process sees the change."""
+    def prefix(game):
+        command = ["unshare", "--mount", "--propagation", "private"]
+        if os.geteuid() != 0:
+            command.append("--map-root-user")
+        return command + ["--", "sh", "-ec", script(game) + '\nexec "$0"']
+    return prefix
+
+
+def hide_soundfonts(game):
+    # Every place a SoundFont may lie on Debian, covered by an empty folder.
+    return ("for d in /usr/share/sounds /usr/share/soundfonts /usr/local/share/soundfonts; do\n"
+            '  if [ -d "$d" ]; then mount -t tmpfs -o size=64k none "$d"; fi\n'
+            "done")
+
+
+def read_only_folders(game):
+    # The program's folder, and with it the user's data and settings folders inside it.
+    return f'mount --bind "{game.folder}" "{game.folder}"\n' \
+           f'mount -o remount,bind,ro "{game.folder}" "{game.folder}"'
+
+
+def sound_server_pid():
+    """The private sound server's process, found by the folder with-pulse made for it."""
+    folder = os.environ["PULSE_SERVER"][len("unix:"):].rsplit("/runtime/", 1)[0]
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                args = f.read().split(b"\0")
+        except OSError:
+            continue
+        if args and os.path.basename(args[0]) == b"pulseaudio" and \
+                any(folder.encode() in a for a in args):
+            return int(pid)
+    raise AssertionError("the private sound server is not running")
+
+
+class FinaleRow(unittest.TestCase):
+    """One run of the game to its finale, and what every row checks afterwards."""
+
+    needs_sound = True
+    env = None
+    prefix = None
+
+    def setUp(self):
+        if self.needs_sound:
+            self.assertIn("PULSE_SERVER", os.environ, "run under tests/support/with-pulse")
+        self.game = Game(BINARY, SHOTS, env=self.env, prefix=self.prefix)
+
+    def tearDown(self):
+        self.game.close()
+
+    def record(self, seconds, name):
+        return sound.FinaleSoundTest.record(self, seconds, name)
+
+    def reach_finale(self, tune=None):
+        """Plays a one-player contest to its end, with the given bytes as an existing tune file
+        (None: the program writes its own). Returns the moment the finale was seen."""
+        if tune is not None:
+            with open(self.game.tune_file(), "wb") as f:
+                f.write(tune)
+        self.game.open_game_window()
+        self.game.remember_empty_places()
+        self.game.start_contest("Vinnare")
+        self.game.play_until_the_end()
+        seen = time.monotonic()
+        self.assertTrue(self.game.finale_shown(), "\"Tävlingen klar !\" is shown")
+        self.assertEqual(self.game.pixel(STANDING_1, "finale.png"), (255, 255, 0),
+                         "the final standings are shown")
+        return seen
+
+    def wait_for_the_end_of(self, seen, limit=FINALE_LIMIT):
+        """Waits until the finale is over; returns how long it was seen."""
+        while self.game.finale_shown() or not self.game.beginner_shown():
+            self.assertIsNone(self.game.process.poll(), "the game ended by itself")
+            if time.monotonic() - seen > limit:
+                self.game.shot("hanging-finale.png")
+                raise AssertionError(f"the finale still runs after {limit:.0f} s")
+            time.sleep(0.2)
+        return time.monotonic() - seen
+
+    def quit_and_check_the_end(self):
+        self.game.click(EXITER)
+        self.assertEqual(self.game.process.wait(timeout=10), 0)
+        self.check_nothing_left()
+
+    def check_nothing_left(self):
+        self.assertEqual(processes_of(self.game.binary), [], "no process of the game is left")
+        self.assertEqual(self.game.console_output(), "", "nothing is printed on the console")
+
+
+# ---- the sound itself fails ------------------------------------------------------------------
+
+class NoSoundFont(FinaleRow):
+    prefix = staticmethod(in_own_mounts(hide_soundfonts))
+
+    def test_the_result_stays_for_the_tunes_length_silently(self):
+        if not mount_namespace_works():
+            self.skipTest("no mount namespace here to hide the SoundFonts in")
+        seen = self.reach_finale()
+        self.assertLess(self.record(3, "finale.raw"), SILENT)
+        held = self.wait_for_the_end_of(seen)
+        print(f"\nno SoundFont: the result stayed {held:.1f} s (tune {TUNE_SECONDS:.1f} s)",
+              flush=True)
+        self.assertGreater(held, TUNE_SECONDS - 1.5)
+        self.quit_and_check_the_end()
+
+
+class NoSoundServer(FinaleRow):
+    needs_sound = False
+
+    def setUp(self):
+        # A desktop session's runtime folder, but no sound server behind it.
+        self.runtime = tempfile.mkdtemp(prefix="vorlen-runtime-")
+        os.chmod(self.runtime, 0o700)
+        self.env = {"XDG_RUNTIME_DIR": self.runtime,
+                    "PULSE_SERVER": "unix:" + os.path.join(self.runtime, "pulse", "native")}
+        super().setUp()
+
+    def tearDown(self):
+        super().tearDown()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+    def test_the_result_stays_for_the_tunes_length(self):
+        seen = self.reach_finale()
+        held = self.wait_for_the_end_of(seen)
+        print(f"\nno sound server: the result stayed {held:.1f} s (tune {TUNE_SECONDS:.1f} s)",
+              flush=True)
+        self.assertGreater(held, TUNE_SECONDS - 1.5)
+        self.quit_and_check_the_end()
+
+
+class SoundServerKilled(FinaleRow):
+    def test_the_finale_still_ends(self):
+        seen = self.reach_finale()
+        self.assertGreater(self.record(2, "before.raw"), HEARD, "the tune plays")
+        os.kill(sound_server_pid(), signal.SIGKILL)
+        killed = time.monotonic() - seen
+        held = self.wait_for_the_end_of(seen)
+        print(f"\nserver killed {killed:.1f} s into the finale; the finale lasted {held:.1f} s "
+              f"(tune {TUNE_SECONDS:.1f} s)", flush=True)
+        # The tune's time by the clock, then a few seconds of a position standing still.
+        self.assertLess(held, TUNE_SECONDS + 8)
+        self.quit_and_check_the_end()
+
+
+# ---- the player ends the game during the finale ----------------------------------------------
+
+class QuittingDuringTheFinale(FinaleRow):
+    def during_the_tune(self, end, statuses):
+        self.reach_finale()
+        level = self.record(2, "before.raw")
+        print(f"\nthe tune before the end: RMS {level:.4f}", flush=True)
+        self.assertGreater(level, HEARD, "the tune plays")
+        asked = time.monotonic()
+        end()
+        status = self.game.process.wait(timeout=10)
+        print(f"ended {time.monotonic() - asked:.2f} s after the request", flush=True)
+        self.assertIn(status, statuses)
+        self.assertLess(self.record(2, "after.raw"), SILENT, "no sound after the end")
+        self.check_nothing_left()
+
+    def test_quit_button(self):
+        self.during_the_tune(lambda: self.game.click(EXITER), (0,))
+
+    def test_close_box(self):
+        self.during_the_tune(lambda: self.game.desktop.close_window(self.game.arena), (0,))
+
+    def test_sigterm(self):
+        # The desktop ending the session: the program ends as any program does on SIGTERM.
+        self.during_the_tune(lambda: self.game.process.send_signal(signal.SIGTERM),
+                             (0, -signal.SIGTERM))
+
+
+# ---- an existing tune file that is not the game's --------------------------------------------
+
+def write_huge(path):
+    """A 3 GiB file (sparse, so it costs no disk) that starts like a MIDI file."""
+    with open(path, "wb") as f:
+        f.write(TUNE[:14])
+        f.truncate(3 << 30)
+
+
+class UnplayableTuneFile(FinaleRow):
+    """The finale without its tune: seen silently, the file untouched, and quitting still
+    works at once, which a read without bound or a hang would prevent."""
+
+    def unplayable(self, make):
+        path = self.game.tune_file()
+        make(path)
+        before = digest(path)
+        self.reach_finale(tune=None)
+        self.assertLess(self.record(3, "finale.raw"), SILENT)
+        self.assertTrue(self.game.finale_shown(), "the result is still shown")
+        self.assertEqual(digest(path), before, "the tune file is never overwritten")
+        self.quit_and_check_the_end()
+
+    def test_empty(self):
+        self.unplayable(lambda path: open(path, "wb").close())
+
+    def test_truncated(self):
+        def make(path):
+            with open(path, "wb") as f:
+                f.write(TUNE[:len(TUNE) // 2])
+        self.unplayable(make)
+
+    def test_huge(self):
+        self.unplayable(write_huge)
+
+
+class GarbageTuneFile(FinaleRow):
+    def test_the_result_stays_for_the_tunes_length(self):
+        garbage = bytes((i * 37 + 11) % 256 for i in range(len(TUNE)))
+        seen = self.reach_finale(tune=garbage)
+        self.assertLess(self.record(3, "finale.raw"), SILENT)
+        held = self.wait_for_the_end_of(seen)
+        print(f"\ngarbage tune file: the result stayed {held:.1f} s", flush=True)
+        self.assertGreater(held, TUNE_SECONDS - 1.5)
+        with open(self.game.tune_file(), "rb") as f:
+            self.assertEqual(f.read(), garbage, "the tune file is never overwritten")
+        self.quit_and_check_the_end()
+
+
+class DifferentTuneFile(FinaleRow):
+    def test_it_plays_for_its_own_length(self):
+        seconds = 6.0
+        other = short_tune(seconds)
+        seen = self.reach_finale(tune=other)
+        level = self.record(2, "finale.raw")
+        print(f"\nthe player's own tune: RMS {level:.4f}", flush=True)
+        self.assertGreater(level, HEARD, "the file found is played")
+        held = self.wait_for_the_end_of(seen, limit=seconds * 1.25 + 3 + 8)
+        print(f"\na {seconds:.0f} s tune of the player's own: the finale lasted {held:.1f} s",
+              flush=True)
+        self.assertLess(held, TUNE_SECONDS, "the finale follows the file that is there")
+        with open(self.game.tune_file(), "rb") as f:
+            self.assertEqual(f.read(), other, "the tune file is never overwritten")
+        self.quit_and_check_the_end()
+
+
+# ---- nowhere to write the tune ---------------------------------------------------------------
+
+class UnwritableFolders(FinaleRow):
+    prefix = staticmethod(in_own_mounts(read_only_folders))
+
+    def test_no_tune_file_and_the_result_stays(self):
+        if not mount_namespace_works():
+            self.skipTest("no mount namespace here to make the folders read-only in")
+        seen = self.reach_finale()
+        self.assertLess(self.record(3, "finale.raw"), SILENT)
+        held = self.wait_for_the_end_of(seen)
+        print(f"\nunwritable folders: the result stayed {held:.1f} s", flush=True)
+        self.assertGreater(held, TUNE_SECONDS - 1.5)
+        written = [os.path.join(d, f) for d, _, files in os.walk(self.game.folder)
+                   for f in files if f == "Congratulation.mid"]
+        self.assertEqual(written, [], "nothing was written")
+        self.quit_and_check_the_end()
+
+
+# ---- the player switches the sound off -------------------------------------------------------
+
+class SoundSwitchedOff(FinaleRow):
+    def test_menu_key_then_a_silent_finale_of_the_same_length(self):
+        arena = self.game.open_game_window()
+        desktop = self.game.desktop
+        pid = self.game.process.pid
+        desktop.run("xdotool", "windowfocus", "--sync", str(arena), check=False)
+        for keys in (("Menu",), ("shift+F10",)):
+            desktop.key(*keys)
+            deadline = time.monotonic() + 10
+            while len(desktop.windows(pid)) < 2:
+                self.assertLess(time.monotonic(), deadline, f"{keys[0]} opens the menu")
+                time.sleep(0.1)
+            self.game.shot("context-menu.png")
+            desktop.key("Escape")
+            while len(desktop.windows(pid)) > 1:
+                self.assertLess(time.monotonic(), deadline + 5, "Escape closes the menu")
+                time.sleep(0.1)
+        desktop.key("shift+F10")
+        while len(desktop.windows(pid)) < 2:
+            time.sleep(0.1)
+        desktop.key("Down")
+        desktop.key("Return")
+        settings = os.path.join(self.game.config_home, "vorlen.conf")
+        deadline = time.monotonic() + 10
+        while not (os.path.exists(settings) and "sound=false" in open(settings).read()):
+            self.assertLess(time.monotonic(), deadline, "the choice is written to the settings")
+            time.sleep(0.1)
+
+        self.game.remember_empty_places()
+        self.game.start_contest("Vinnare")
+        self.game.play_until_the_end()
+        seen = time.monotonic()
+        cpu_before = sound.cpu_seconds(pid)
+        self.assertTrue(self.game.finale_shown())
+        self.assertLess(self.record(3, "finale.raw"), SILENT)
+        held = self.wait_for_the_end_of(seen)
+        cpu = sound.cpu_seconds(pid) - cpu_before
+        print(f"\nsound off: the result stayed {held:.1f} s; the game used {cpu:.2f} s of "
+              f"processor time meanwhile", flush=True)
+        self.assertGreater(held, TUNE_SECONDS - 1.5)
+        # A wait that spins would take a whole core; this one sleeps on a single timer.
+        self.assertLess(cpu, 0.25 * held)
+        self.quit_and_check_the_end()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
