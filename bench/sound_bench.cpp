@@ -29,9 +29,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -158,8 +158,8 @@ double firstSoundInWav(const std::string& path, int threshold)
             std::uint64_t sample = 0;
             std::uint64_t left = size;
             while (left >= 2 && in.read(reinterpret_cast<char*>(block.data()),
-                                        static_cast<std::streamsize>(std::min<std::uint64_t>(
-                                            left, block.size())))) {
+                                        static_cast<std::streamsize>(
+                                            std::min<std::uint64_t>(left, block.size())))) {
                 const auto got = static_cast<std::size_t>(in.gcount());
                 for (std::size_t i = 0; i + 1 < got; i += 2, ++sample)
                     if (std::abs(static_cast<std::int16_t>(number(&block[i], 2))) > threshold)
@@ -221,9 +221,9 @@ public:
             const std::size_t samples = static_cast<std::size_t>(got) / 2;
             for (std::size_t i = 0; i < samples; ++i) {
                 if (std::abs(block[i]) > threshold) {
-                    const auto when = arrived - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                    std::chrono::duration<double>(
-                                                        double(samples - i) / kRate));
+                    const auto when =
+                        arrived - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(double(samples - i) / kRate));
                     result = std::chrono::duration<double>(when - from).count();
                     break;
                 }
@@ -293,8 +293,8 @@ bool playFinale(std::shared_ptr<MediaControl>& held, const FluidPlayerOptions& o
         return false;
     seconds = duration;
     // Bounded by the clock as well, so that a stalled sound server cannot hold the bench.
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(duration * 2 + 10);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(duration * 2 + 10);
     double now = 0;
     while (position->get_CurrentPosition(now) && now < duration &&
            std::chrono::steady_clock::now() < deadline)
@@ -308,7 +308,8 @@ int runChild(const std::string& tune, const std::string& wav, int finales)
     FluidPlayerOptions options = defaultFluidPlayerOptions();
     if (qEnvironmentVariableIsSet("VORLEN_BENCH_PERIOD")) {
         // frames x count, for choosing the block size by measurement
-        const QStringList parts = qEnvironmentVariable("VORLEN_BENCH_PERIOD").split(QLatin1Char('x'));
+        const QStringList parts =
+            qEnvironmentVariable("VORLEN_BENCH_PERIOD").split(QLatin1Char('x'));
         if (parts.size() == 2) {
             options.periodSize = parts[0].toInt();
             options.periods = parts[1].toInt();
@@ -347,9 +348,8 @@ int runChild(const std::string& tune, const std::string& wav, int finales)
     f.rssAfterAll = residentMiB();
     f.anonAfterAll = anonymousMiB();
     std::printf("%s\n%.6f %.6f %.6f %.3f %.3f %.3f %.3f %.6f %d %d %.3f %.3f %.3f\n",
-                soundFont.c_str(), median(f.finaleCpu),
-                median(f.offlineCpu), median(f.idleCpuShare), f.rssBefore, f.rssAfterOne,
-                f.rssAfterAll, f.tuneSeconds,
+                soundFont.c_str(), median(f.finaleCpu), median(f.offlineCpu),
+                median(f.idleCpuShare), f.rssBefore, f.rssAfterOne, f.rssAfterAll, f.tuneSeconds,
                 f.firstSound.empty() ? -1.0 : median(f.firstSound), options.periodSize,
                 options.periods, f.anonBefore, f.anonAfterOne, f.anonAfterAll);
     return 0;
@@ -396,9 +396,10 @@ int main(int argc, char* argv[])
     double anonBefore = 0, anonAfterOne = 0, anonAfterAll = 0;
     const QByteArray output = child.readAllStandardOutput();
     const QByteArray soundFont = output.left(output.indexOf('\n'));
-    if (std::sscanf(output.constData() + soundFont.size(), "%lf %lf %lf %lf %lf %lf %lf %lf %d %d %lf %lf %lf",
-                    &finale, &offline, &idle, &before, &afterOne, &afterAll, &seconds, &firstSound,
-                    &periodSize, &periods, &anonBefore, &anonAfterOne, &anonAfterAll) != 13) {
+    if (std::sscanf(output.constData() + soundFont.size(),
+                    "%lf %lf %lf %lf %lf %lf %lf %lf %d %d %lf %lf %lf", &finale, &offline, &idle,
+                    &before, &afterOne, &afterAll, &seconds, &firstSound, &periodSize, &periods,
+                    &anonBefore, &anonAfterOne, &anonAfterAll) != 13) {
         std::fprintf(stderr, "the sound bench's child said: %s\n", output.constData());
         return 1;
     }
@@ -415,12 +416,13 @@ int main(int argc, char* argv[])
                 before, afterOne / before);
     std::printf("%-44s %7.1fMiB %7.1fMiB %8.2f\n", "memory after all finales (vs before)", afterAll,
                 before, afterAll / before);
-    std::printf("%-44s %7.1fMiB %7.1fMiB %8.2f\n", "  of it anonymous, after one finale", anonAfterOne,
-                anonBefore, anonAfterOne / anonBefore);
-    std::printf("%-44s %7.1fMiB %7.1fMiB %8.2f\n", "  of it anonymous, after all finales", anonAfterAll,
-                anonBefore, anonAfterAll / anonBefore);
+    std::printf("%-44s %7.1fMiB %7.1fMiB %8.2f\n", "  of it anonymous, after one finale",
+                anonAfterOne, anonBefore, anonAfterOne / anonBefore);
+    std::printf("%-44s %7.1fMiB %7.1fMiB %8.2f\n", "  of it anonymous, after all finales",
+                anonAfterAll, anonBefore, anonAfterAll / anonBefore);
     if (firstSound >= 0)
-        std::printf("%-44s %8.0fms\n", "start of the tune to its first note, beyond", firstSound * 1000);
+        std::printf("%-44s %8.0fms\n", "start of the tune to its first note, beyond",
+                    firstSound * 1000);
     else
         std::printf("%-44s %10s\n", "start of the tune to its first note, beyond", "unmeasured");
     std::printf("%-44s\n", "  the tune's own silent start (recorded)");

@@ -1,12 +1,12 @@
 #include "tune/fluid_player.h"
 
 #include "tune/midi_file.h"
-#include "tune/safe_file.h"
 #include "tune/pulse_output.h"
+#include "tune/safe_file.h"
+#include "tune/sound_library_messages.h"
 
 #include <fluidsynth.h>
 
-#include <dlfcn.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -52,43 +52,6 @@ void returnFreedMemory()
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
-}
-
-void discardAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
-
-// How PulseAudio's client library is told where its messages go: the target kinds start with
-// the console, then the system log, in every version of the library.
-struct PulseLogTarget
-{
-    int type;
-    char* file;
-};
-constexpr int kPulseLogToSystemLog = 1;
-
-// The game prints nothing: FluidSynth logs to the console by default, ALSA reports a missing
-// sound card there too, and PulseAudio's client library complains there about a cookie it
-// cannot find when the home folder is unusable. FluidSynth's messages are dropped; PulseAudio's
-// go to the system log, where a desktop program's diagnostics belong. ALSA and PulseAudio's
-// log are reached through the libraries already loaded, so their setters are looked up at run
-// time instead of linking private libraries ourselves.
-void silenceLibraries()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
-            fluid_set_log_function(level, nullptr, nullptr);
-
-        using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
-        using SetAlsaErrorHandler = int (*)(AlsaErrorHandler);
-        if (void* symbol = dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler"))
-            reinterpret_cast<SetAlsaErrorHandler>(symbol)(&discardAlsaMessage);
-
-        using SetPulseLogTarget = int (*)(PulseLogTarget*);
-        if (void* symbol = dlsym(RTLD_DEFAULT, "pa_log_set_target")) {
-            PulseLogTarget systemLog{kPulseLogToSystemLog, nullptr};
-            reinterpret_cast<SetPulseLogTarget>(symbol)(&systemLog);
-        }
-    });
 }
 
 // Only a regular file is opened, so a FIFO of the tune's name cannot block the finale.
@@ -471,7 +434,7 @@ std::vector<std::string> generalMidiSoundFonts()
 {
     std::vector<std::string> fonts;
     // The SoundFont FluidSynth itself is set up to use (its own default, or the system's).
-    silenceLibraries();
+    silenceSoundLibraries();
     if (fluid_settings_t* settings = new_fluid_settings()) {
         char* own = nullptr;
         if (fluid_settings_dupstr(settings, "synth.default-soundfont", &own) == FLUID_OK && own) {
@@ -482,13 +445,11 @@ std::vector<std::string> generalMidiSoundFonts()
         delete_fluid_settings(settings);
     }
     // Debian's General MIDI fonts: the chosen default in both forms, then each package's font.
-    for (const char* path : {"/usr/share/sounds/sf2/default-GM.sf2",
-                             "/usr/share/sounds/sf3/default-GM.sf3",
-                             "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-                             "/usr/share/sounds/sf3/MuseScore_General.sf3",
-                             "/usr/share/sounds/sf2/TimGM6mb.sf2",
-                             "/usr/share/sounds/sf3/FluidR3Mono_GM.sf3",
-                             "/usr/share/sounds/sf2/FluidR3_GS.sf2"}) {
+    for (const char* path :
+         {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf3/default-GM.sf3",
+          "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf3/MuseScore_General.sf3",
+          "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf3/FluidR3Mono_GM.sf3",
+          "/usr/share/sounds/sf2/FluidR3_GS.sf2"}) {
         if (std::find(fonts.begin(), fonts.end(), path) == fonts.end())
             fonts.emplace_back(path);
     }
@@ -506,7 +467,7 @@ FluidPlayerOptions defaultFluidPlayerOptions()
 std::shared_ptr<MediaControl> createFluidPlayer(const FluidPlayerOptions& options)
 {
     try {
-        silenceLibraries();
+        silenceSoundLibraries();
         auto player = std::make_shared<FluidPlayer>();
         if (!player->open(options))
             return {};

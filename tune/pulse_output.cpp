@@ -56,8 +56,8 @@ std::unique_ptr<PulseOutput> PulseOutput::connect(Render render, Lost lost)
     pa_proplist_sets(properties.list, PA_PROP_APPLICATION_ID, kApplicationId);
     pa_proplist_sets(properties.list, PA_PROP_APPLICATION_ICON_NAME, kApplicationId);
     pa_proplist_sets(properties.list, PA_PROP_MEDIA_ROLE, kMediaRole);
-    output->m_context = pa_context_new_with_proplist(
-        pa_threaded_mainloop_get_api(output->m_loop), kApplicationName, properties.list);
+    output->m_context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(output->m_loop),
+                                                     kApplicationName, properties.list);
     if (!output->m_context)
         return {};
     pa_context_set_state_callback(output->m_context, &PulseOutput::onContextState, output.get());
@@ -119,8 +119,7 @@ bool PulseOutput::start(std::size_t periodFrames, int periods)
 {
     pa_threaded_mainloop_lock(m_loop);
     bool started = false;
-    if (!m_stream && !m_lostReported &&
-        pa_context_get_state(m_context) == PA_CONTEXT_READY) {
+    if (!m_stream && !m_lostReported && pa_context_get_state(m_context) == PA_CONTEXT_READY) {
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kSampleRate, 2};
         Properties properties;
         pa_proplist_sets(properties.list, PA_PROP_MEDIA_ROLE, kMediaRole);
@@ -138,8 +137,7 @@ bool PulseOutput::start(std::size_t periodFrames, int periods)
             pa_stream_set_state_callback(m_stream, &PulseOutput::onStreamState, this);
             pa_stream_set_write_callback(m_stream, &PulseOutput::onWrite, this);
             started = pa_stream_connect_playback(m_stream, nullptr, &buffer,
-                                                 PA_STREAM_ADJUST_LATENCY, nullptr,
-                                                 nullptr) == 0;
+                                                 PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) == 0;
         }
     }
     pa_threaded_mainloop_unlock(m_loop);

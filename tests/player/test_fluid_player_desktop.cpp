@@ -145,13 +145,14 @@ void TestFluidPlayerDesktop::mixerShowsTheGame()
     QVERIFY(p.control);
 
     QStringList streams;
-    QVERIFY(waitUntil([&] { return !(streams = ownEntries(QStringLiteral("sink-inputs"))).isEmpty(); },
-                      kPlayDeadlineMs));
+    QVERIFY(
+        waitUntil([&] { return !(streams = ownEntries(QStringLiteral("sink-inputs"))).isEmpty(); },
+                  kPlayDeadlineMs));
     QCOMPARE(streams.size(), 1);
     const QString stream = streams.front();
-    for (const char* property : {"application.name = \"Vorlen\"",
-                                 "application.icon_name = \"se.vorlen.Vorlen\"",
-                                 "media.role = \"game\""})
+    for (const char* property :
+         {"application.name = \"Vorlen\"", "application.icon_name = \"se.vorlen.Vorlen\"",
+          "media.role = \"game\""})
         QVERIFY2(stream.contains(QLatin1String(property)), qPrintable(property + stream));
     QVERIFY2(!stream.contains(QLatin1String("FluidSynth")), qPrintable(stream));
 
@@ -178,8 +179,8 @@ void TestFluidPlayerDesktop::silentMeansFree()
     Player p = startedPlayer();
     QVERIFY(p.control);
     const double duration = p.duration();
-    QVERIFY(waitUntil([&] { return toTheEnd ? p.now() >= duration : p.now() > 0.3; },
-                      kPlayDeadlineMs));
+    QVERIFY(
+        waitUntil([&] { return toTheEnd ? p.now() >= duration : p.now() > 0.3; }, kPlayDeadlineMs));
     if (stop)
         QVERIFY(p.control->Stop());
     const double held = p.now();
@@ -192,9 +193,8 @@ void TestFluidPlayerDesktop::silentMeansFree()
                             threadCount() <= m_threadsBefore;
                  },
                  kFreeDeadlineMs),
-             qPrintable(QStringLiteral("%1 threads, %2 before")
-                            .arg(threadCount())
-                            .arg(m_threadsBefore)));
+             qPrintable(
+                 QStringLiteral("%1 threads, %2 before").arg(threadCount()).arg(m_threadsBefore)));
     QVERIFY(ownEntries(QStringLiteral("sink-inputs")).isEmpty());
 
     // Position and duration answer as before: the end, or where the stop left it.
@@ -278,9 +278,8 @@ void TestFluidPlayerDesktop::serverLossFreesThePlayer()
     const QByteArray console = consoleOutputOf(
         [&] {
             p.release();
-            made = createFluidPlayer(
-                       FluidPlayerOptions{{"/usr/share/sounds/sf2/TimGM6mb.sf2"}, {"pulseaudio"}}) !=
-                   nullptr;
+            made = createFluidPlayer(FluidPlayerOptions{{"/usr/share/sounds/sf2/TimGM6mb.sf2"},
+                                                        {"pulseaudio"}}) != nullptr;
         },
         m_dir.filePath(QStringLiteral("console.txt")));
     QVERIFY(!made);

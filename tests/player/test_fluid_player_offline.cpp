@@ -12,7 +12,6 @@
 using namespace vorlen;
 using namespace vorlen::test;
 
-
 class TestFluidPlayerOffline : public QObject
 {
     Q_OBJECT
