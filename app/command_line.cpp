@@ -26,9 +26,9 @@ QString helpText()
 
 CommandLineAnswer refuse(const QString& reason)
 {
-    return {false, 2, QString(),
-            QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n")
-                .arg(CommandName, reason)};
+    return {
+        false, 2, QString(),
+        QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(CommandName, reason)};
 }
 
 } // namespace
