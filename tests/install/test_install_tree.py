@@ -57,9 +57,24 @@ class InstallTreeTest(unittest.TestCase):
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="vorlen-install-")
         cls.root = os.path.join(cls.work, "root")
-        subprocess.run(["cmake", "--install", BUILD, "--prefix", "/usr"],
-                       env=dict(os.environ, DESTDIR=cls.root), check=True,
-                       stdout=subprocess.DEVNULL, timeout=120)
+        # Installing lists what it wrote in the build folder; the list of the user's own
+        # install (which removes it again) is put back.
+        manifest = os.path.join(BUILD, "install_manifest.txt")
+        own_list = None
+        if os.path.isfile(manifest):
+            with open(manifest, "rb") as f:
+                own_list = f.read()
+        try:
+            subprocess.run(["cmake", "--install", BUILD, "--prefix", "/usr"],
+                           env=dict(os.environ, DESTDIR=cls.root), check=True,
+                           stdout=subprocess.DEVNULL, timeout=120)
+        finally:
+            if own_list is None:
+                if os.path.exists(manifest):
+                    os.remove(manifest)
+            else:
+                with open(manifest, "wb") as f:
+                    f.write(own_list)
         cls.program = os.path.join(cls.root, "usr/bin/vorlen")
 
     @classmethod
