@@ -89,6 +89,14 @@ class InstallTreeTest(unittest.TestCase):
         self.assertEqual(self.desktop_entry()["Exec"], "vorlen")
         self.assertEqual(self.desktop_entry()["Icon"], APP_ID)
 
+    def test_metainfo_agrees_with_the_installed_tree(self):
+        # The metainfo's launchable must name the installed desktop entry, and so on.
+        done = subprocess.run(["appstreamcli", "validate-tree", "--no-net", self.root],
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stdout)
+        faults = [line for line in done.stdout.splitlines() if line.lstrip()[:2] in ("E:", "W:")]
+        self.assertEqual(faults, [])
+
     def test_installed_version(self):
         done = subprocess.run([self.program, "--version"], capture_output=True, text=True,
                               timeout=30)
