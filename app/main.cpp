@@ -2,6 +2,7 @@
 #include "tune/carried_tune.h"
 #include "tune/media_player.h"
 #include "tune/tune_file.h"
+#include "ui/app_icon.h"
 #include "ui/controls.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorlen"));
+    QApplication::setWindowIcon(vorlen::applicationIcon());
     vorlen::installFontSubstitutes();
     vorlen::installQtTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 
