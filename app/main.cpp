@@ -3,6 +3,7 @@
 #include "tune/carried_tune.h"
 #include "tune/media_player.h"
 #include "tune/tune_file.h"
+#include "ui/app_icon.h"
 #include "ui/controls.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorlen"));
     QApplication::setApplicationVersion(vorlen::programVersion());
+    QApplication::setWindowIcon(vorlen::applicationIcon());
     // Desktops match the windows to the menu entry by this name, and find the icon through it.
     QGuiApplication::setDesktopFileName(QStringLiteral(VORLEN_APP_ID));
     vorlen::installFontSubstitutes();
