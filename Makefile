@@ -47,9 +47,10 @@ bench: build
 	$(BUILD)/bench/vorlen_bench
 	tests/support/with-pulse $(BUILD)/bench/vorlen_sound_bench
 
-# Redraw the pictures and rewrite the tune's chunk table from their generators.
+# Redraw the pictures and the application icon (data/icons), and rewrite the tune's chunk
+# table, from their generators.
 assets: deps
-	/usr/bin/python3 tools/draw_assets.py assets
+	/usr/bin/python3 tools/draw_assets.py assets data/icons
 
 # Renews the reference images of the windows (tests/reference/images) from a scripted game.
 # Look at `git diff` of them (README, "Reference images") before committing new ones.

@@ -1,7 +1,9 @@
+#include "app/command_line.h"
 #include "app/program.h"
 #include "tune/carried_tune.h"
 #include "tune/media_player.h"
 #include "tune/tune_file.h"
+#include "ui/app_icon.h"
 #include "ui/controls.h"
 
 #include <QApplication>
@@ -12,8 +14,23 @@
 
 int main(int argc, char* argv[])
 {
+    // --help and --version answer before anything needs a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const vorlen::CommandLineAnswer answer = vorlen::readCommandLine(arguments);
+    if (!answer.startGame) {
+        std::fputs(answer.standardOutput.toLocal8Bit().constData(), stdout);
+        std::fputs(answer.standardError.toLocal8Bit().constData(), stderr);
+        return answer.exitCode;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorlen"));
+    QApplication::setApplicationVersion(vorlen::programVersion());
+    QApplication::setWindowIcon(vorlen::applicationIcon());
+    // Desktops match the windows to the menu entry by this name, and find the icon through it.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VORLEN_APP_ID));
     vorlen::installFontSubstitutes();
     vorlen::installQtTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
-"""Draws every picture of Vorlen into OUTDIR.
+"""Draws every picture of Vorlen into OUTDIR and the application icon into ICONDIR.
 
-    tools/draw_assets.py OUTDIR
+    tools/draw_assets.py OUTDIR ICONDIR
 
 Each picture is written at 1x and, drawn again at twice the resolution rather than
-enlarged, as the Qt "@2x" file beside it. The output depends on nothing but this file and
-the DejaVu and Liberation fonts, so redrawing gives byte-identical PNG files.
+enlarged, as the Qt "@2x" file beside it. The application icon is drawn afresh at each
+size of the desktop's icon theme (ICONDIR/hicolor/NxN/apps) and once more as SVG. The
+output depends on nothing but this file and the DejaVu and Liberation fonts, so redrawing
+gives byte-identical files.
 """
 
 import math
@@ -53,7 +55,9 @@ class Sketch:
 
     def __init__(self, w, h, scale, ground):
         self.k = scale * SUPERSAMPLE
-        self.img = Image.new("RGB", (w * self.k, h * self.k), ground)
+        # A ground with an alpha value gives a picture with transparency.
+        mode = "RGBA" if len(ground) == 4 else "RGB"
+        self.img = Image.new(mode, (w * self.k, h * self.k), ground)
         self.draw = ImageDraw.Draw(self.img)
 
     def _rows(self, y0, y1):
@@ -353,6 +357,175 @@ def title(scale):
     return pic
 
 
+# --- application icon -------------------------------------------------------------------
+
+# The icon of the game in the desktop's menus: the red die of the logo, raised like the
+# dice of the game window, with the five yellow pips that make the V of the name, before a
+# blue die of the game showing four. Each size is laid out on its own pixel grid so that
+# bevels and pips land on whole pixels; the scalable one is the largest layout as SVG.
+ICON_NAME = "se.vorlen.Vorlen"
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+TRANSPARENT = (0, 0, 0, 0)
+
+
+class Shapes:
+    """Shapes in drawing order, kept as data so that one geometry gives both the pixels
+    and the SVG. Coordinates and colours as for Sketch."""
+
+    def __init__(self):
+        self.items = []
+
+    def rect(self, x0, y0, x1, y1, color):
+        self.items.append(("rect", (x0, y0, x1, y1), color))
+
+    def polygon(self, points, color):
+        self.items.append(("polygon", tuple(points), color))
+
+    def circle(self, cx, cy, r, color):
+        self.items.append(("circle", (cx, cy, r), color))
+
+    def gradient(self, x0, y0, x1, y1, start, end):
+        """A rectangle shading from `start` at its top left corner to `end` at its bottom
+        right one, evenly along the diagonal."""
+        self.items.append(("gradient", (x0, y0, x1, y1), (start, end)))
+
+    def paint(self, s):
+        for kind, g, color in self.items:
+            if kind == "rect":
+                s.rect(*g, color)
+            elif kind == "polygon":
+                s.polygon(list(g), color)
+            elif kind == "circle":
+                s.ellipse(g[0], g[1], g[2], g[2], color)
+            else:
+                x0, y0, x1, y1 = g
+                span = (x1 - x0) + (y1 - y0)
+                s.smooth(x0, y0, x1, y1, lambda u, v, a=color[0], b=color[1]:
+                         mix(a, b, ((u - x0) + (v - y0)) / span))
+
+
+def pip_size(n):
+    """Pip diameter for an n-pixel die: about a sixth of it, of the same parity as n so
+    that pips centred on the face's pixel grid cover whole pixels."""
+    want = n * 0.17
+    d = math.floor(want)
+    if (n - d) % 2:
+        d = d + 1 if d + 1 - want < want - (d - 1) else d - 1
+    return max(d, 2 + n % 2)
+
+
+def icon_die(shapes, x, y, n, d, spots, palette):
+    """A raised die n pixels wide at (x, y), lit from the top left, with pips d pixels wide
+    at `spots`: whole-pixel offsets of their centres from the centre of the face."""
+    p = palette
+    shapes.gradient(x, y, x + n, y + n, mix(p["body"], WHITE, 0.10), mix(p["body"], BLACK, 0.25))
+    w = max(1, round(n / 10))
+    bevel(shapes, x, y, n, w, p["light"], p["mid_light"], p["shadow"], p["deep_shadow"])
+    # A thin outer rim keeps the die apart from whatever lies behind it.
+    rim = max(1, round(n / 64))
+    if w > rim:
+        bevel(shapes, x, y, n, rim, mix(p["light"], WHITE, 0.35), mix(p["mid_light"], WHITE, 0.2),
+              mix(p["shadow"], BLACK, 0.45), mix(p["deep_shadow"], BLACK, 0.45))
+    for dx, dy in spots:
+        cx, cy = x + n / 2 + dx, y + n / 2 + dy
+        if d <= 2:
+            # Two pixels square: a round pip would only blur them.
+            shapes.rect(cx - 1, cy - 1, cx + 1, cy + 1, p["pip"])
+            continue
+        if d >= 6:
+            # A hollow: the pip's upper left rim lies in shadow.
+            hollow = max(1, round(d / 10))
+            shapes.circle(cx - hollow, cy - hollow, d / 2, mix(p["body"], BLACK, 0.55))
+        shapes.circle(cx, cy, d / 2, p["pip"])
+
+
+def icon_shapes(size):
+    """The icon laid out for a size x size pixel grid."""
+    margin = 0 if size <= 24 else round(size / 32)
+    room = size - 2 * margin
+    front, back = round(room * 0.72), round(room * 0.6)
+    # Both dice have pips of one size, centred on whole pixels of each face. Three pixels
+    # are too few for a round pip and too many for a square one among five: a die a pixel
+    # smaller takes pips of two.
+    d = pip_size(front)
+    if d == 3:
+        front, d = front - 1, 2
+    back -= (back - d) % 2
+    shapes = Shapes()
+    # The blue die behind, at the top right, shows four pips; the red one hides a fifth.
+    step = round(back / 4)
+    icon_die(shapes, size - margin - back, margin, back, d,
+             [(-step, -step), (step, -step), (step, step), (-step, step)],
+             BLUE_DIE)
+    # The red die in front, at the bottom left: its pips make a V.
+    outer = round(front / 4)
+    inner = round(outer / 2)
+    yellow = dict(RED_DIE, pip=YELLOW)
+    icon_die(shapes, margin, size - margin - front, front, d,
+             [(-outer, -outer), (outer, -outer), (-inner, 0), (inner, 0), (0, outer)],
+             yellow)
+    return shapes
+
+
+def icon(size):
+    s = Sketch(size, size, 1, TRANSPARENT)
+    icon_shapes(size).paint(s)
+    # Every sample is either opaque or clear, so the averaged colour is the colour times
+    # its coverage; dividing by the coverage gives the colour of the shapes at the edges.
+    pic = s.picture()
+    px = pic.load()
+    for y in range(pic.height):
+        for x in range(pic.width):
+            r, g, b, a = px[x, y]
+            if 0 < a < 255:
+                px[x, y] = tuple(min(255, round(c * 255 / a)) for c in (r, g, b)) + (a,)
+    return pic
+
+
+def svg_number(v):
+    return f"{v:.3f}".rstrip("0").rstrip(".")
+
+
+def svg_color(c):
+    return "#%02x%02x%02x" % tuple(c[:3])
+
+
+def icon_svg(size=ICON_SIZES[-1]):
+    """The largest layout as plain SVG 1.1: nothing outside the file, no text."""
+    n = svg_number
+    defs, body = [], []
+    for kind, g, color in icon_shapes(size).items:
+        if kind == "rect":
+            x0, y0, x1, y1 = g
+            body.append(f'<rect x="{n(x0)}" y="{n(y0)}" width="{n(x1 - x0)}" '
+                        f'height="{n(y1 - y0)}" fill="{svg_color(color)}"/>')
+        elif kind == "polygon":
+            points = " ".join(f"{n(x)},{n(y)}" for x, y in g)
+            body.append(f'<polygon points="{points}" fill="{svg_color(color)}"/>')
+        elif kind == "circle":
+            cx, cy, r = g
+            body.append(f'<circle cx="{n(cx)}" cy="{n(cy)}" r="{n(r)}" '
+                        f'fill="{svg_color(color)}"/>')
+        else:
+            x0, y0, x1, y1 = g
+            name = f"shade{len(defs)}"
+            # Along the diagonal, as Shapes.gradient: from (x0, y0) to the corner opposite.
+            defs.append(f'<linearGradient id="{name}" gradientUnits="userSpaceOnUse" '
+                        f'x1="{n(x0)}" y1="{n(y0)}" x2="{n(x1)}" y2="{n(y1)}">'
+                        f'<stop offset="0" stop-color="{svg_color(color[0])}"/>'
+                        f'<stop offset="1" stop-color="{svg_color(color[1])}"/>'
+                        f'</linearGradient>')
+            body.append(f'<rect x="{n(x0)}" y="{n(y0)}" width="{n(x1 - x0)}" '
+                        f'height="{n(y1 - y0)}" fill="url(#{name})"/>')
+    return "\n".join(
+        ['<?xml version="1.0" encoding="UTF-8"?>',
+         '<!-- SPDX-License-Identifier: GPL-3.0-or-later -->',
+         f'<svg xmlns="http://www.w3.org/2000/svg" version="1.1" width="{size}" '
+         f'height="{size}" viewBox="0 0 {size} {size}">',
+         '<title>Vorlen</title>',
+         '<defs>'] + defs + ['</defs>'] + body + ['</svg>', ''])
+
+
 # --- output -----------------------------------------------------------------------------
 
 def pictures():
@@ -366,19 +539,36 @@ def pictures():
     yield "lamp", lamp
 
 
+def save(pic, path):
+    # Fixed settings and no metadata chunks: same pixels, same bytes.
+    pic.save(path, "PNG", optimize=False, compress_level=9)
+
+
+def icon_paths(theme):
+    """(size or None for the scalable one, path) of every icon file under the theme folder."""
+    for size in ICON_SIZES:
+        yield size, os.path.join(theme, f"{size}x{size}", "apps", f"{ICON_NAME}.png")
+    yield None, os.path.join(theme, "scalable", "apps", f"{ICON_NAME}.svg")
+
+
 def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write("usage: draw_assets.py OUTDIR\n")
+    if len(argv) != 3:
+        sys.stderr.write("usage: draw_assets.py OUTDIR ICONDIR\n")
         return 2
-    out = argv[1]
+    out, icons = argv[1], argv[2]
     os.makedirs(out, exist_ok=True)
     for name, draw in pictures():
         for scale, suffix in ((1, ""), (2, "@2x")):
             pic = draw(scale)
             assert pic.mode == "RGB"
-            # Fixed settings and no metadata chunks: same pixels, same bytes.
-            pic.save(os.path.join(out, f"{name}{suffix}.png"), "PNG", optimize=False,
-                     compress_level=9)
+            save(pic, os.path.join(out, f"{name}{suffix}.png"))
+    for size, path in icon_paths(os.path.join(icons, "hicolor")):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        if size is None:
+            with open(path, "w", encoding="utf-8", newline="\n") as f:
+                f.write(icon_svg())
+        else:
+            save(icon(size), path)
     return 0
 
 

@@ -19,7 +19,7 @@ namespace {
 // What the desktop's volume mixer shows: the game's name, the icon of its application id, and
 // the media role of a game (which the server's policies may use, for example to duck music).
 constexpr const char* kApplicationName = "Vorlen";
-constexpr const char* kApplicationId = "se.vorlen.Vorlen";
+constexpr const char* kApplicationId = VORLEN_APP_ID;
 constexpr const char* kMediaRole = "game";
 
 // A server that accepts the connection but never answers is given up after this long.

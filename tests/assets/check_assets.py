@@ -1,17 +1,20 @@
 #!/usr/bin/python3
-"""Redraws the pictures and checks them against the committed ones under assets/.
+"""Redraws the pictures and the application icon and checks them against the committed
+ones under assets/ and data/icons/.
 
     check_assets.py SOURCE_DIR
 
 Beyond byte equality it checks what the windows rely on: each picture's size at 1x and 2x,
 no transparency, a 2x file that is really drawn at 2x, the white ground under the title
-window's button, and dice whose pips sit symmetrically.
+window's button, and dice whose pips sit symmetrically; and what the desktop relies on:
+an icon of each theme size, with an alpha channel, and an SVG that needs no other file.
 """
 
 import os
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 
 from PIL import Image
 
@@ -20,6 +23,11 @@ EXPECTED = {"title": (480, 432), "logo": (32, 32), "arena_icon": (32, 32), "lamp
 for k in range(1, 7):
     EXPECTED[f"design{k}"] = (32, 32)
     EXPECTED[f"face{k}"] = (32, 32)
+
+ICON = "se.vorlen.Vorlen"
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+ICON_FILES = sorted([f"hicolor/{n}x{n}/apps/{ICON}.png" for n in ICON_SIZES] +
+                    [f"hicolor/scalable/apps/{ICON}.svg"])
 
 # The title window puts its 113 x 25 button "Till spel" at (352, 112); the rules text keeps
 # left of x = 346 from the banner down to the table, so this strip must be bare white ground.
@@ -37,14 +45,49 @@ def pngs(folder):
     return sorted(f for f in os.listdir(folder) if f.endswith(".png"))
 
 
+def files_under(folder):
+    return sorted(os.path.relpath(os.path.join(top, f), folder)
+                  for top, _, names in os.walk(folder) for f in names)
+
+
+def same_bytes(a, b):
+    return os.path.exists(b) and open(a, "rb").read() == open(b, "rb").read()
+
+
+def check_icons(fresh, committed):
+    check("generator draws exactly the icon files", files_under(fresh) == ICON_FILES,
+          f"got {files_under(fresh)}")
+    check("data/icons holds exactly the icon files", files_under(committed) == ICON_FILES,
+          f"got {files_under(committed)}")
+    for f in ICON_FILES:
+        check(f"{f} redraws byte for byte",
+              same_bytes(os.path.join(fresh, f), os.path.join(committed, f)),
+              "differs from the committed file; run make assets")
+    for n in ICON_SIZES:
+        pic = Image.open(os.path.join(fresh, f"hicolor/{n}x{n}/apps/{ICON}.png"))
+        check(f"icon {n}x{n} is {n}x{n}, RGBA with a clear corner",
+              pic.size == (n, n) and pic.mode == "RGBA" and pic.getpixel((0, 0))[3] == 0,
+              f"{pic.size} {pic.mode}")
+    # Plain SVG: it must parse, and no link may point outside the file.
+    svg = ElementTree.parse(os.path.join(fresh, f"hicolor/scalable/apps/{ICON}.svg")).getroot()
+    links = [v for e in svg.iter() for k, v in e.attrib.items()
+             if k.endswith("href") or v.startswith("url(")]
+    check("icon SVG is an svg element whose links stay inside it",
+          svg.tag == "{http://www.w3.org/2000/svg}svg" and
+          all(v.startswith(("#", "url(#")) for v in links), f"{svg.tag} {links}")
+
+
 def main(source):
     committed = os.path.join(source, "assets")
     with tempfile.TemporaryDirectory() as fresh:
+        icons = os.path.join(fresh, "icons")
+        fresh = os.path.join(fresh, "assets")
         run = subprocess.run([sys.executable, os.path.join(source, "tools", "draw_assets.py"),
-                              fresh], capture_output=True, text=True)
+                              fresh, icons], capture_output=True, text=True)
         check("generator runs", run.returncode == 0, run.stderr)
         if run.returncode != 0:
             return 1
+        check_icons(icons, os.path.join(source, "data", "icons"))
 
         wanted = sorted(f"{n}{s}.png" for n in EXPECTED for s in ("", "@2x"))
         check("generator draws exactly the listed pictures", pngs(fresh) == wanted,
@@ -53,10 +96,9 @@ def main(source):
               f"got {pngs(committed)}")
 
         for f in wanted:
-            a, b = os.path.join(fresh, f), os.path.join(committed, f)
-            same = os.path.exists(b) and open(a, "rb").read() == open(b, "rb").read()
-            check(f"{f} redraws byte for byte", same, "differs from the committed file; "
-                  "run tools/draw_assets.py assets")
+            check(f"{f} redraws byte for byte",
+                  same_bytes(os.path.join(fresh, f), os.path.join(committed, f)),
+                  "differs from the committed file; run make assets")
 
         for name, (w, h) in EXPECTED.items():
             one = Image.open(os.path.join(fresh, f"{name}.png"))
