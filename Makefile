@@ -6,7 +6,8 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build build-asan run test test-plain test-asan fuzz bench assets tune reference-images clean
+.PHONY: all deps build build-asan run test test-plain test-asan fuzz bench assets tune reference-images clean \
+        deb deb-check repro try-deb
 
 all: build
 
@@ -41,7 +42,25 @@ test-asan: build-asan
 fuzz: deps
 	@tests/fuzz/run
 
-test: fuzz test-plain test-asan
+test: fuzz test-plain test-asan deb-check
+
+# The Debian package, dist/vorlen_<version>_<arch>.deb, built from the tracked files in a fresh
+# folder and checked by lintian: no error, no warning.
+deb: deps
+	scripts/build-deb
+
+# `make test` builds the package too: a broken install rule or a new lintian complaint shows
+# at once, for under a minute of a two-core machine.
+deb-check: deb
+
+# Builds the package of the last commit twice, in different folders, and compares the bytes.
+repro: deps
+	scripts/repro
+
+# Installs the package into a fresh minimal Debian 12 (made once with debootstrap, kept in
+# build/try-deb/), starts the game there on a virtual display, purges it and lists what is left.
+try-deb: deb
+	scripts/try-deb
 
 bench: build
 	$(BUILD)/bench/vorlen_bench
