@@ -2,6 +2,7 @@
 // file, reading the tune. Runs offscreen; prints the median and the slowest of each.
 
 #include "app/program.h"
+#include "contest/tune_file_steps.h"
 #include "tune/midi_file.h"
 #include "tune/tune_file.h"
 #include "ui/controls.h"

@@ -4,6 +4,7 @@
 // a regular file; and the program's folder of an installed game.
 
 #include "contest/contest_state.h"
+#include "contest/tune_file_steps.h"
 #include "tune/carried_tune.h"
 #include "tune/midi_file.h"
 #include "tune/tune_chunks.h"
