@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the moments a player can feel: opening the game window, one throw, writing the tune
 // file, reading the tune. Runs offscreen; prints the median and the slowest of each.
 

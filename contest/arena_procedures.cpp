@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "contest/arena_procedures.h"
 
 #include "contest/rules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "contest/tune_file_steps.h"
 
 #include "tune/tune_chunks.h"

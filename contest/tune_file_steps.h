@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The tune-file steps of the game: the existence test, the chunk decoder that fills TuneBuffer,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The tune file on disk, as bytes: its name, where the finale finds it, the careful writer and

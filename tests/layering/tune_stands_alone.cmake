@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when the tune's code leans on the game: a source file in tune/ that includes a header of
 # contest/, ui/ or app/, or a target of tune/ that links a target made in those folders. The
 # tune's code is built and tested on its own, and the game builds on it, never the other way.

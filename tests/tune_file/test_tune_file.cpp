@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tune file: written whole when missing, never touched when present, decoded exactly from
 // the chunk table, and kept with the user when the program's folder cannot be written; the
 // user's copy kept equal to the tune; nothing ever written through a link or onto anything but
