@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Vorlen: `make run` starts the game, `make test` runs every test.
 # Both install what is missing from Debian's packages first.
 

@@ -24,6 +24,39 @@ QString helpText()
         .arg(CommandName);
 }
 
+// Qt's own options, which the application object takes from the arguments itself: a desktop's
+// session manager restarts the game with -session, and -platform, -style or -reverse work as
+// in any Qt program. They are accepted here without a word and left to Qt.
+const QStringList QtOptionsWithValue = {
+    QStringLiteral("platform"),      QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+    QStringLiteral("qmljsdebugger"), QStringLiteral("qwindowgeometry"),
+    QStringLiteral("qwindowicon"),   QStringLiteral("qwindowtitle"),
+    QStringLiteral("session"),       QStringLiteral("style"),
+    QStringLiteral("stylesheet"),    QStringLiteral("display"),
+    QStringLiteral("geometry"),      QStringLiteral("name"),
+    QStringLiteral("title"),         QStringLiteral("visual"),
+    QStringLiteral("ncols"),
+};
+const QStringList QtSwitches = {
+    QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
+    QStringLiteral("dograb"),  QStringLiteral("cmap"),        QStringLiteral("sync"),
+};
+
+void acceptQtOptions(QCommandLineParser& parser)
+{
+    for (const QString& name : QtOptionsWithValue) {
+        QCommandLineOption option(name, QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const QString& name : QtSwitches) {
+        QCommandLineOption option(name);
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
 CommandLineAnswer refuse(const QString& reason)
 {
     return {
@@ -45,6 +78,9 @@ CommandLineAnswer readCommandLine(const QStringList& arguments)
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     parser.addOption(help);
     parser.addOption(version);
+    // -platform is one option, as in every Qt program, not the letters p, l, a, ...
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    acceptQtOptions(parser);
 
     if (!parser.parse(arguments))
         return refuse(parser.errorText());

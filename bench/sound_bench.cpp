@@ -14,6 +14,7 @@
 // VORLEN_BENCH_SOUNDFONT (a path) change what is measured.
 
 #include "contest/contest_state.h"
+#include "contest/tune_file_steps.h"
 #include "tune/fluid_player.h"
 #include "tune/tune_file.h"
 

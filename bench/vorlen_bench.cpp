@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the moments a player can feel: opening the game window, one throw, writing the tune
 // file, reading the tune. Runs offscreen; prints the median and the slowest of each.
 
 #include "app/program.h"
+#include "contest/tune_file_steps.h"
 #include "tune/midi_file.h"
 #include "tune/tune_file.h"
 #include "ui/controls.h"

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "contest/arena_procedures.h"
 
 #include "contest/rules.h"
-#include "tune/tune_file.h"
+#include "contest/tune_file_steps.h"
 #include "contest/tune_playback.h"
+#include "tune/tune_file.h"
 
 #include <QCoreApplication>
 #include <QDir>

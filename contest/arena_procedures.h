@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The game window's procedures: start-up, a contest's set-up and turns, the throw and its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Playing the finale tune: start it, watch it with the game window's timer, stop it at its end,

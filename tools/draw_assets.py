@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws every picture of Vorlen into OUTDIR and the application icon into ICONDIR.
 
     tools/draw_assets.py OUTDIR ICONDIR

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The score of Vorlen's finale tune: a festive march in C major, our own, for the winner.
 
 Read by tools/make_tune.py, which turns it into the tune file and the chunk table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The FluidSynth player behind createFluidPlayer(): one synthesizer and one audio output per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A strict reader of Standard MIDI Files and the tempo map that turns ticks into seconds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The finale tune as the program carries it: a table of 20-digit hexadecimal chunks, each

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Redraws the pictures and the application icon and checks them against the committed
 ones under assets/ and data/icons/.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole contests on the real game window, offscreen, with scripted dice and names.
 
 #include "tests/support/arena_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end of a contest with the tune: what stays on screen while it plays, how the timer
 // watches it, and the states a player goes through.
 

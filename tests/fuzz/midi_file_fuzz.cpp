@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the tune-file reader: it must refuse or accept without a crash, a
 // leak or undefined behaviour, and what it accepts must give a usable tempo map.
 

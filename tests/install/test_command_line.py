@@ -34,9 +34,20 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual((done.returncode, done.stdout, done.stderr),
                                  (0, f"vorlen {VERSION}\n", ""))
 
+    def test_qt_options_are_left_to_qt(self):
+        # A session manager restarts the game with -session; Qt's options never stop it.
+        for args in (["--version", "-session", "1234abcd"],
+                     ["-platform", "offscreen", "--version"],
+                     ["--version", "-reverse", "-style", "Fusion"]):
+            with self.subTest(args):
+                done = run(*args)
+                self.assertEqual((done.returncode, done.stdout, done.stderr),
+                                 (0, f"vorlen {VERSION}\n", ""))
+
     def test_anything_else_is_refused(self):
         for args, named in [(["--bogus"], "'bogus'"),
                             (["-x"], "'x'"),
+                            (["-session"], "'-session'"),
                             (["--help=yes"], "'--help'"),
                             (["saved-game"], "'saved-game'"),
                             (["--version", "extra"], "'extra'")]:

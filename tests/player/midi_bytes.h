@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Builds small Standard MIDI Files byte by byte, so that each test shows exactly which bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player against the real FluidSynth, a real SoundFont and a PulseAudio null sink.
 //
 // The null sink plays at roughly, not exactly, wall-clock speed and may stall at a cold start,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // With no sound server and no sound card, or no SoundFont, making a player gives nothing, at
 // once and without a word on the console: the game then simply plays no tune.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The strict reader of the tune file: every fault refuses the file, and the tempo map turns
 // ticks into the seconds the player reports.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A private X display (and, on request, a private sound server) for driving the real game.
 
 Each test gets its own Xvfb, started with -displayfd so that parallel runs never collide, and

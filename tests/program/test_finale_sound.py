@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The real program's finale, heard: played to the end on a private sound server whose null
 sink is recorded, with the program's processor use measured while the tune plays.
 

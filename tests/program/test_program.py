@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The real program on a real X display: from the title window to the game window, whole
 contests played by clicking, and the ways out."""
 

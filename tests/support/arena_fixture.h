@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The game window opened the way a player opens it, with scripted dice, scripted answers for

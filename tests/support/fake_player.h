@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A media player whose clock the test turns by hand, and which can be told to fail any step.

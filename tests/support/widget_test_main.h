@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // main() for tests of the real windows: the game's fonts, no quitting when a test closes the

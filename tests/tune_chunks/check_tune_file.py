@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads the tune file that the chunk table spells with mido, an independent MIDI reader.
 
     check_tune_file.py TUNE_CHUNKS_CPP

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tune file: written whole when missing, never touched when present, decoded exactly from
 // the chunk table, and kept with the user when the program's folder cannot be written; the
 // user's copy kept equal to the tune; nothing ever written through a link or onto anything but
 // a regular file; and the program's folder of an installed game.
 
 #include "contest/contest_state.h"
+#include "contest/tune_file_steps.h"
 #include "tune/carried_tune.h"
 #include "tune/midi_file.h"
 #include "tune/tune_chunks.h"

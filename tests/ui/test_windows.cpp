@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two windows as a player meets them: the title window, the hand-over to the game window,
 // what the game window shows first, how its controls lie over each other, and the way out.
 
