@@ -15,6 +15,8 @@
 
 int main(int argc, char* argv[])
 {
+    vorlen::keepOneHeap();
+
     // --help and --version answer before anything needs a display.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)

@@ -360,6 +360,8 @@ int runChild(const std::string& tune, const std::string& wav, int finales)
 
 int main(int argc, char* argv[])
 {
+    // As the game does, so that the memory figures are the game's.
+    vorlen::keepOneHeap();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 5 && args[1] == QLatin1String("--child"))

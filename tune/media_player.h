@@ -61,4 +61,9 @@ using MediaPlayerFactory = std::function<std::shared_ptr<MediaControl>()>;
 // made (no SoundFont, no sound device).
 std::shared_ptr<MediaControl> createFluidPlayer();
 
+// Lets the sound's threads allocate from the program's main heap. glibc otherwise gives each of
+// them a heap of its own, and the few blocks a library keeps there when a finale ends pin
+// megabytes that are never handed back. Call it first thing in main, before any thread starts.
+void keepOneHeap();
+
 } // namespace vorlen
