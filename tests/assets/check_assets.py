@@ -55,15 +55,21 @@ def same_bytes(a, b):
     return os.path.exists(b) and open(a, "rb").read() == open(b, "rb").read()
 
 
-def check_icons(fresh, committed):
-    check("generator draws exactly the icon files", files_under(fresh) == ICON_FILES,
-          f"got {files_under(fresh)}")
-    check("data/icons holds exactly the icon files", files_under(committed) == ICON_FILES,
-          f"got {files_under(committed)}")
-    for f in ICON_FILES:
+def check_redrawn(what, where, fresh, committed, wanted, listing):
+    """The generator draws exactly the wanted files, the committed folder holds exactly them,
+    and each drawn file is the committed one byte for byte."""
+    check(f"generator draws exactly the {what}", listing(fresh) == wanted,
+          f"got {listing(fresh)}")
+    check(f"{where} holds exactly the {what}", listing(committed) == wanted,
+          f"got {listing(committed)}")
+    for f in wanted:
         check(f"{f} redraws byte for byte",
               same_bytes(os.path.join(fresh, f), os.path.join(committed, f)),
               "differs from the committed file; run make assets")
+
+
+def check_icons(fresh, committed):
+    check_redrawn("icon files", "data/icons", fresh, committed, ICON_FILES, files_under)
     for n in ICON_SIZES:
         pic = Image.open(os.path.join(fresh, f"hicolor/{n}x{n}/apps/{ICON}.png"))
         check(f"icon {n}x{n} is {n}x{n}, RGBA with a clear corner",
@@ -91,15 +97,7 @@ def main(source):
         check_icons(icons, os.path.join(source, "data", "icons"))
 
         wanted = sorted(f"{n}{s}.png" for n in EXPECTED for s in ("", "@2x"))
-        check("generator draws exactly the listed pictures", pngs(fresh) == wanted,
-              f"got {pngs(fresh)}")
-        check("assets/ holds exactly the listed pictures", pngs(committed) == wanted,
-              f"got {pngs(committed)}")
-
-        for f in wanted:
-            check(f"{f} redraws byte for byte",
-                  same_bytes(os.path.join(fresh, f), os.path.join(committed, f)),
-                  "differs from the committed file; run make assets")
+        check_redrawn("listed pictures", "assets/", fresh, committed, wanted, pngs)
 
         for name, (w, h) in EXPECTED.items():
             one = Image.open(os.path.join(fresh, f"{name}.png"))
