@@ -176,6 +176,16 @@ class FinaleRow(unittest.TestCase):
             time.sleep(0.2)
         return time.monotonic() - seen
 
+    def result_is_held(self, seen, what, silent=True):
+        """The final standings stay in view, silently, about as long as the tune would play;
+        returns how long they were seen."""
+        if silent:
+            self.assertLess(self.record(3, "finale.raw"), SILENT)
+        held = self.wait_for_the_end_of(seen)
+        print(f"\n{what}: the result stayed {held:.1f} s (tune {TUNE_SECONDS:.1f} s)", flush=True)
+        self.assertGreater(held, TUNE_SECONDS - 1.5)
+        return held
+
     def quit_and_check_the_end(self):
         self.game.click(EXITER)
         self.assertEqual(self.game.process.wait(timeout=10), 0)
@@ -194,12 +204,7 @@ class NoSoundFont(FinaleRow):
     def test_the_result_stays_for_the_tunes_length_silently(self):
         if not mount_namespace_works():
             self.skipTest("no mount namespace here to hide the SoundFonts in")
-        seen = self.reach_finale()
-        self.assertLess(self.record(3, "finale.raw"), SILENT)
-        held = self.wait_for_the_end_of(seen)
-        print(f"\nno SoundFont: the result stayed {held:.1f} s (tune {TUNE_SECONDS:.1f} s)",
-              flush=True)
-        self.assertGreater(held, TUNE_SECONDS - 1.5)
+        self.result_is_held(self.reach_finale(), "no SoundFont")
         self.quit_and_check_the_end()
 
 
@@ -219,11 +224,8 @@ class NoSoundServer(FinaleRow):
         shutil.rmtree(self.runtime, ignore_errors=True)
 
     def test_the_result_stays_for_the_tunes_length(self):
-        seen = self.reach_finale()
-        held = self.wait_for_the_end_of(seen)
-        print(f"\nno sound server: the result stayed {held:.1f} s (tune {TUNE_SECONDS:.1f} s)",
-              flush=True)
-        self.assertGreater(held, TUNE_SECONDS - 1.5)
+        # Without a server there is nothing to record: the sink is the server's own.
+        self.result_is_held(self.reach_finale(), "no sound server", silent=False)
         self.quit_and_check_the_end()
 
 
@@ -308,11 +310,7 @@ class UnplayableTuneFile(FinaleRow):
 class GarbageTuneFile(FinaleRow):
     def test_the_result_stays_for_the_tunes_length(self):
         garbage = bytes((i * 37 + 11) % 256 for i in range(len(TUNE)))
-        seen = self.reach_finale(tune=garbage)
-        self.assertLess(self.record(3, "finale.raw"), SILENT)
-        held = self.wait_for_the_end_of(seen)
-        print(f"\ngarbage tune file: the result stayed {held:.1f} s", flush=True)
-        self.assertGreater(held, TUNE_SECONDS - 1.5)
+        self.result_is_held(self.reach_finale(tune=garbage), "garbage tune file")
         with open(self.game.tune_file(), "rb") as f:
             self.assertEqual(f.read(), garbage, "the tune file is never overwritten")
         self.quit_and_check_the_end()
@@ -343,11 +341,7 @@ class UnwritableFolders(FinaleRow):
     def test_no_tune_file_and_the_result_stays(self):
         if not mount_namespace_works():
             self.skipTest("no mount namespace here to make the folders read-only in")
-        seen = self.reach_finale()
-        self.assertLess(self.record(3, "finale.raw"), SILENT)
-        held = self.wait_for_the_end_of(seen)
-        print(f"\nunwritable folders: the result stayed {held:.1f} s", flush=True)
-        self.assertGreater(held, TUNE_SECONDS - 1.5)
+        self.result_is_held(self.reach_finale(), "unwritable folders")
         written = [os.path.join(d, f) for d, _, files in os.walk(self.game.folder)
                    for f in files if f == "Congratulation.mid"]
         self.assertEqual(written, [], "nothing was written")
@@ -390,12 +384,9 @@ class SoundSwitchedOff(FinaleRow):
         seen = time.monotonic()
         cpu_before = sound.cpu_seconds(pid)
         self.assertTrue(self.game.finale_shown())
-        self.assertLess(self.record(3, "finale.raw"), SILENT)
-        held = self.wait_for_the_end_of(seen)
+        held = self.result_is_held(seen, "sound off")
         cpu = sound.cpu_seconds(pid) - cpu_before
-        print(f"\nsound off: the result stayed {held:.1f} s; the game used {cpu:.2f} s of "
-              f"processor time meanwhile", flush=True)
-        self.assertGreater(held, TUNE_SECONDS - 1.5)
+        print(f"sound off: the game used {cpu:.2f} s of processor time meanwhile", flush=True)
         # A wait that spins would take a whole core; this one sleeps on a single timer.
         self.assertLess(cpu, 0.25 * held)
         self.quit_and_check_the_end()
