@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
 .PHONY: all deps build build-asan run test test-plain test-asan fuzz bench assets tune reference-images clean \
-        deb deb-check repro try-deb
+        deb deb-check repro try-deb test-debian12 test-debian13 try-deb-debian12 try-deb-debian13
 
 all: build
 
@@ -16,10 +16,10 @@ deps:
 	@scripts/install-deps
 
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLEN_WERROR=ON
 
 $(ASAN_BUILD)/build.ninja:
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVORLEN_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVORLEN_SANITIZE=ON -DVORLEN_WERROR=ON
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -58,10 +58,26 @@ deb-check: deb
 repro: deps
 	scripts/repro
 
-# Installs the package into a fresh minimal Debian 12 (made once with debootstrap, kept in
-# build/try-deb/), starts the game there on a virtual display, purges it and lists what is left.
+# Installs the package into a fresh minimal Debian of this machine's release (made once with
+# debootstrap, kept in build/debian/), starts the game there on a virtual display, purges it and
+# lists what is left.
 try-deb: deb
 	scripts/try-deb
+
+# `make test` on a clone of the last commit in a fresh minimal Debian 13 (or 12), as a new user
+# would run it there; the packages it builds land in build/trixie/dist (build/bookworm/dist),
+# which try-deb-debian13 (try-deb-debian12) then installs into a fresh copy of that release.
+test-debian13:
+	scripts/test-in-release trixie
+
+test-debian12:
+	scripts/test-in-release bookworm
+
+try-deb-debian13:
+	scripts/try-deb --suite trixie
+
+try-deb-debian12:
+	scripts/try-deb --suite bookworm
 
 bench: build
 	$(BUILD)/bench/vorlen_bench
@@ -72,11 +88,11 @@ bench: build
 assets: deps
 	/usr/bin/python3 tools/draw_assets.py assets data/icons
 
-# Renews the reference images of the windows (tests/reference/images) from a scripted game.
-# Look at `git diff` of them (README, "Reference images") before committing new ones.
+# Renews the reference images of the windows (tests/reference/images/qtMAJOR.MINOR, for the Qt
+# in use) from a scripted game. Look at `git diff` of them (README, "Reference images") before
+# committing new ones.
 reference-images: build
-	/usr/bin/python3 tests/reference/reference_images.py write \
-	    $(BUILD)/tests/reference/reference_shots $(BUILD)/tests/reference/shots
+	cmake --build $(BUILD) --target reference-images
 
 tune: deps
 	/usr/bin/python3 tools/make_tune.py --chunks tune/tune_chunks.cpp

@@ -356,7 +356,7 @@ private slots:
         FakePlayers players;
         players.duration = 1.0;
         ArenaFixture f(players.factory());
-        QApplication::setActiveWindow(&f.window());
+        f.window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.window()));
         QWindow* keyboard = f.window().windowHandle();
         const auto focus = [] { return QApplication::focusWidget(); };
