@@ -89,13 +89,22 @@ def wait_until(condition, what, timeout=30, interval=0.1):
         time.sleep(interval)
 
 
+def role_name(accessible):
+    """The role as "push button", "frame", "label". The name of a push button's role is
+    "push button" up to libatspi 2.46 (Debian 12) and "button" from 2.56 (Debian 13): the role
+    itself is the same, so it is named by the role, not by the library's word for it."""
+    if accessible.get_role() == Atspi.Role.PUSH_BUTTON:
+        return "push button"
+    return accessible.get_role_name()
+
+
 class Node:
     """What a screen reader gets from one accessible object."""
 
     def __init__(self, accessible, depth):
         self.accessible = accessible
         self.depth = depth
-        self.role = accessible.get_role_name()
+        self.role = role_name(accessible)
         self.name = accessible.get_name() or ""
         self.description = accessible.get_description() or ""
         states = accessible.get_state_set()
