@@ -88,11 +88,11 @@ bench: build
 assets: deps
 	/usr/bin/python3 tools/draw_assets.py assets data/icons
 
-# Renews the reference images of the windows (tests/reference/images/qtMAJOR.MINOR, for the Qt
-# in use) from a scripted game. Look at `git diff` of them (README, "Reference images") before
-# committing new ones.
+# Renews the reference images of the windows (tests/reference/images) from a scripted game.
+# Look at `git diff` of them (README, "Reference images") before committing new ones.
 reference-images: build
-	cmake --build $(BUILD) --target reference-images
+	/usr/bin/python3 tests/reference/reference_images.py write \
+	    $(BUILD)/tests/reference/reference_shots $(BUILD)/tests/reference/shots
 
 tune: deps
 	/usr/bin/python3 tools/make_tune.py --chunks tune/tune_chunks.cpp

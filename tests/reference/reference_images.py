@@ -2,26 +2,22 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Reference images of the game's windows: shoots them, compares them, renews them.
 
-    reference_images.py compare QT_VERSION SHOTS_BINARY WORKDIR
-    reference_images.py write   QT_VERSION SHOTS_BINARY WORKDIR
-    reference_images.py shoot   QT_VERSION SHOTS_BINARY WORKDIR [SCALE ...]
+    reference_images.py compare SHOTS_BINARY WORKDIR
+    reference_images.py write   SHOTS_BINARY WORKDIR
+    reference_images.py shoot   SHOTS_BINARY WORKDIR [SCALE ...]
 
 Each scale runs the scripted game (reference_shots) on a private Xvfb of its own. `compare`
-checks the shots at 100 % and 200 % against images/qtVERSION/NAME-PERCENT.png and, for each one
-that differs, writes WORKDIR/diff/NAME-PERCENT.png: the reference faded to grey with every
-differing pixel in magenta. `write` replaces the files in images/qtVERSION/ with new shots;
-`shoot` only takes shots (at any scales, such as 1.25) into WORKDIR/PERCENT/ to look at.
+checks the shots at 100 % and 200 % against images/NAME-PERCENT.png and, for each one that
+differs, writes WORKDIR/diff/NAME-PERCENT.png: the reference faded to grey with every
+differing pixel in magenta. `write` replaces the files in images/ with new shots; `shoot`
+only takes shots (at any scales, such as 1.25) into WORKDIR/PERCENT/ to look at.
 
-Each minor version of Qt keeps a set of its own (QT_VERSION is its major.minor, such as 6.4):
-from one to the next, Qt's own style draws its frames, bevels and focus marks differently, so
-no tolerance could tell such a change from a control that moved. Within one set the pictures
-must match: the same display, fonts and scale give identical pixels. Where no set exists for
-the Qt in use, `compare` says so and exits 77, which the test suite reports as skipped.
-
-A pixel counts as different when one of its channels differs by more than TOLERANCE. The
-tolerance only lets a rebuilt FreeType shade
-a glyph's edge a little differently. Anything a player could notice -- a caption, a control
-moved by one pixel, another colour -- changes pixels far more than that.
+A pixel counts as different when one of its channels differs by more than TOLERANCE. The same
+display, fonts and scale give identical pixels; the tolerance only lets another FreeType or Qt
+shade a glyph's edge a little differently. One set serves Qt 6.4 (Debian 12) and Qt 6.8
+(Debian 13) alike: the game draws its own faces and frames, so Qt 6.8's shots differ from these
+in a few dozen glyph-edge pixels, by at most 6 of 255. Anything a player could notice -- a
+caption, a control moved by one pixel, another colour -- changes hundreds of pixels by far more.
 """
 
 import os
@@ -37,7 +33,6 @@ from PIL import Image, ImageChops  # noqa: E402
 from desktop import Desktop  # noqa: E402
 
 IMAGES = os.path.join(HERE, "images")
-NO_SET = 77
 NAMES = ("title", "start", "round", "finale")
 REFERENCE_SCALES = (1, 2)
 TOLERANCE = 16
@@ -88,12 +83,7 @@ def difference(reference, shot):
     return count, faded
 
 
-def compare(images, binary, work):
-    if not os.path.isdir(images):
-        print(f"No reference images for this version of Qt: {os.path.relpath(images)} does not "
-              "exist. Write them with `make reference-images` and look at each before "
-              "committing.")
-        return NO_SET
+def compare(binary, work):
     diff_folder = os.path.join(work, "diff")
     shutil.rmtree(diff_folder, ignore_errors=True)
     failures = []
@@ -101,7 +91,7 @@ def compare(images, binary, work):
         shots = shoot(binary, os.path.join(work, percent(scale)), scale)
         for name in NAMES:
             label = f"{name}-{percent(scale)}"
-            reference = Image.open(os.path.join(images, label + ".png")).convert("RGB")
+            reference = Image.open(os.path.join(IMAGES, label + ".png")).convert("RGB")
             shot = Image.open(os.path.join(shots, name + ".png")).convert("RGB")
             found = difference(reference, shot)
             if found is None:
@@ -128,28 +118,27 @@ def compare(images, binary, work):
     return 0
 
 
-def write(images, binary, work):
-    os.makedirs(images, exist_ok=True)
+def write(binary, work):
+    os.makedirs(IMAGES, exist_ok=True)
     for scale in REFERENCE_SCALES:
         shots = shoot(binary, os.path.join(work, percent(scale)), scale)
         for name in NAMES:
-            target = os.path.join(images, f"{name}-{percent(scale)}.png")
+            target = os.path.join(IMAGES, f"{name}-{percent(scale)}.png")
             shutil.copyfile(os.path.join(shots, name + ".png"), target)
             print(f"wrote {os.path.relpath(target)}")
     return 0
 
 
 def main(argv):
-    if len(argv) < 5 or argv[1] not in ("compare", "write", "shoot"):
+    if len(argv) < 4 or argv[1] not in ("compare", "write", "shoot"):
         sys.stderr.write(__doc__)
         return 2
-    command, binary, work = argv[1], os.path.abspath(argv[3]), os.path.abspath(argv[4])
-    images = os.path.join(IMAGES, "qt" + argv[2])
+    command, binary, work = argv[1], os.path.abspath(argv[2]), os.path.abspath(argv[3])
     if command == "compare":
-        return compare(images, binary, work)
+        return compare(binary, work)
     if command == "write":
-        return write(images, binary, work)
-    for scale in [float(s) for s in argv[5:]] or REFERENCE_SCALES:
+        return write(binary, work)
+    for scale in [float(s) for s in argv[4:]] or REFERENCE_SCALES:
         folder = shoot(binary, os.path.join(work, percent(scale)), scale)
         print(f"shots at {percent(scale)} % in {folder}")
     return 0
