@@ -11,6 +11,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -25,6 +28,18 @@
 namespace vorlen {
 
 namespace {
+
+// FluidSynth 2.4 (Debian 13) starts libinstpatch for every synth it makes, and that library
+// registers GObject parameters it never frees: about a kilobyte a synth, none of it the game's.
+// In the sanitizer build the leak checker looks away for this one call; the synth itself is
+// freed by closeAndFree like everything else here.
+fluid_synth_t* newSynth(fluid_settings_t* settings)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const __lsan::ScopedDisabler libraryStart;
+#endif
+    return new_fluid_synth(settings);
+}
 
 // Far above any tune the game carries; keeps a stray huge file from being read into memory.
 constexpr std::size_t kMaxTuneBytes = 1024 * 1024;
@@ -168,7 +183,7 @@ bool FluidPlayer::open(const FluidPlayerOptions& options)
     m_periodFrames = static_cast<std::size_t>(std::max(64, options.periodSize));
     m_periods = std::max(2, options.periods);
 
-    m_synth = new_fluid_synth(m_settings);
+    m_synth = newSynth(m_settings);
     if (!m_synth)
         return false;
     const bool loaded = std::any_of(
