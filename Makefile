@@ -5,7 +5,11 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
-CMAKE_GEN  := -G Ninja
+# The suite mostly waits (a finale lasts as long as its tune): this many tests run at once.
+TEST_JOBS  ?= 12
+# Every build goes through the compiler cache when there is one.
+CCACHE     := $(shell command -v ccache 2>/dev/null)
+CMAKE_GEN  := -G Ninja $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 
 .PHONY: all deps build build-asan run test test-plain test-asan fuzz bench assets tune reference-images clean \
         deb deb-check repro try-deb test-debian12 test-debian13 try-deb-debian12 try-deb-debian13
@@ -31,19 +35,24 @@ run: build
 	$(BUILD)/app/vorlen
 
 test-plain: build
-	cd $(BUILD) && $(CURDIR)/tests/support/ctest-run --output-on-failure -j $(JOBS)
+	cd $(BUILD) && $(CURDIR)/tests/support/ctest-run --output-on-failure -j $(TEST_JOBS)
 
-# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails it.
+# The suite again with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails it,
+# a leak at the game's end too. The checks that run none of the game's code (label
+# no_game_code: Python, a distribution's validators) gain nothing from a second run.
 test-asan: build-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	    $(CURDIR)/tests/support/ctest-run --output-on-failure -j $(JOBS)
+	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	    $(CURDIR)/tests/support/ctest-run --output-on-failure -j $(TEST_JOBS) --label-exclude no_game_code
 
 fuzz: deps
 	@tests/fuzz/run
 
-test: fuzz test-plain test-asan deb-check
+# The fuzzer, both suites and the package (deb-check), the fuzzer and the package built while
+# the suites wait; ends with the time of each phase (scripts/test-all).
+test:
+	@BUILD=$(BUILD) ASAN_BUILD=$(ASAN_BUILD) JOBS=$(JOBS) TEST_JOBS=$(TEST_JOBS) scripts/test-all
 
 # The Debian package, dist/vorlen_<version>_<arch>.deb, built from the tracked files in a fresh
 # folder and checked by lintian: no error, no warning.

@@ -13,6 +13,29 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+// Ending the game ends everything at once: the player has been released by then, and no
+// suspended handler (a throw between its dice, the finale's wait) may run on. std::_Exit skips
+// the leak check that a sanitizer build makes at the end of a normal exit, so such a build
+// makes it here first, on the same way out as every other build: the windows and everything
+// they own are still held from main's stack and count as live, and what is reported is memory
+// that nothing points to any more. A leak found ends the program with the sanitizer's failure.
+[[noreturn]] void endAtOnce()
+{
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(EXIT_SUCCESS);
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     vorlen::keepOneHeap();
@@ -41,12 +64,7 @@ int main(int argc, char* argv[])
     vorlen::Program program({
         random,
         &vorlen::createFluidPlayer,
-        // Ending the game ends everything at once: the player has been released by then, and
-        // no suspended handler (a throw between its dice, the finale's wait) may run on.
-        [] {
-            std::fflush(nullptr);
-            std::_Exit(EXIT_SUCCESS);
-        },
+        &endAtOnce,
         vorlen::programFolder(QCoreApplication::applicationDirPath()),
         vorlen::carriedTuneSeconds(),
     });

@@ -63,8 +63,10 @@ void TestFluidPlayerOffline::noPlayerWithoutSound()
 
     QVERIFY(!player);
     QCOMPARE(console, QByteArray());
-    // A hang guard, not a speed figure: the drivers give up within milliseconds.
-    QVERIFY2(elapsedMs < 10000, qPrintable(QString::number(elapsedMs)));
+    // A hang guard, not a speed figure: the drivers give up at once, while one that waited for a
+    // server would never return. Loading the SoundFont first takes seconds on a loaded machine,
+    // and many more under the sanitizers, so the guard leaves room for that.
+    QVERIFY2(elapsedMs < 120000, qPrintable(QString::number(elapsedMs)));
 }
 
 QTEST_GUILESS_MAIN(TestFluidPlayerOffline)

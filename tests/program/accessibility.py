@@ -40,6 +40,9 @@ class AccessibilityBus:
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
         wait_until(self._bus_ready, "the accessibility bus to start", timeout=30)
+        # A call waits for its answer as long as D-Bus lets it (25 s), not the library's 0.8 s:
+        # on a busy machine the game may take longer than that to answer, and still answers.
+        Atspi.set_timeout(-1, -1)
 
     def _bus_ready(self):
         reply = subprocess.run(

@@ -2,12 +2,17 @@
 """A private X display (and, on request, a private sound server) for driving the real game.
 
 Each test gets its own Xvfb, started with -displayfd so that parallel runs never collide, and
-reads what a player would see through xdotool, xprop and screenshots.
+a session of its own around it: its own runtime folder, no session bus, and no sound server
+but the private one that tests/support/with-pulse starts, whatever the environment names. The
+game never reaches the desktop the tests were started from, nor plays a sound there.
+
+The driver keeps one connection to the display: it finds windows by their properties, clicks
+through the XTest extension and reads back only the pixels it looks at. Pictures of the screen
+are written only when a test fails.
 """
 
-import ctypes
-import ctypes.util
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -15,6 +20,10 @@ import tempfile
 import time
 
 from PIL import Image
+from Xlib import X, Xatom, error as xerror
+from Xlib import display as xdisplay
+from Xlib.ext import xtest
+from Xlib.protocol import event as xevent
 
 GAME_CAPTION = "    SPEL MED TÄRNINGAR"
 
@@ -31,9 +40,49 @@ HEADING_BOX = (216, 128, 216 + 92, 128 + 18)
 STANDING_1 = (216 + 150, 152 + 9)          # the first standings line, right of its text
 FINALE_BOX = (16, 224, 16 + 180, 224 + 29)  # "Tävlingen klar !"
 
+# tests/support/with-pulse names its server here; any other sound server is the desktop's.
+PRIVATE_PULSE = "VORLEN_PRIVATE_PULSE_SERVER"
+
+# What ties a program to the session the tests were started from: another display server,
+# the session's sound servers, its buses, its session manager and its desktop's own theme.
+SESSION_VARIABLES = ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "PIPEWIRE_REMOTE",
+                     "PIPEWIRE_RUNTIME_DIR", "AT_SPI_BUS_ADDRESS", "SESSION_MANAGER",
+                     "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION",
+                     "XDG_SESSION_TYPE", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                     "ALSA_CARD", "AUDIODEV")
+
+
+def private_session(environ, display, folder):
+    """The environment of a program on `display` that reaches nothing outside `folder`, the
+    display and, when there is one, the private sound server."""
+    env = {name: value for name, value in environ.items()
+           if name not in SESSION_VARIABLES
+           and not (name.startswith("PULSE_") and PRIVATE_PULSE not in environ)}
+    runtime = os.path.join(folder, "runtime")
+    os.mkdir(runtime, 0o700)
+    # An ALSA configuration that names no device: the sound card of the machine stays silent.
+    no_devices = os.path.join(folder, "asound.conf")
+    with open(no_devices, "w", encoding="ascii") as conf:
+        conf.write("# no sound devices\n")
+    env.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime, ALSA_CONFIG_PATH=no_devices,
+               # Nothing listens there: no bus is found, and none is started either.
+               DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(runtime, "no-bus"))
+    env["PULSE_SERVER"] = environ.get(PRIVATE_PULSE) or \
+        "unix:" + os.path.join(runtime, "pulse", "native")
+    return env
+
+
+def test_failed(case):
+    """Whether the unittest case, in its tearDown, has failed so far."""
+    result = getattr(getattr(case, "_outcome", None), "result", None)
+    if result is None:
+        return True
+    return any(test is case for test, _ in result.errors + result.failures)
+
 
 class Desktop:
     def __init__(self, width=1024, height=768):
+        self.folder = tempfile.mkdtemp(prefix="vorlen-desktop-")
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
@@ -48,25 +97,56 @@ class Desktop:
                     raise RuntimeError("Xvfb did not start")
                 number += chunk
         self.display = ":" + number.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.display)
-        self.env.pop("QT_QPA_PLATFORM", None)
-        self.env.pop("WAYLAND_DISPLAY", None)
+        self.env = private_session(os.environ, self.display, self.folder)
         subprocess.run(["setxkbmap", "se"], env=self.env, check=False)
+        self.x = xdisplay.Display(self.display)
+        self.root = self.x.screen().root
+        # Answers to pings come back to the root window.
+        self.root.change_attributes(event_mask=X.StructureNotifyMask)
+        self.atoms = {name: self.x.intern_atom(name) for name in (
+            "_NET_WM_PID", "_NET_WM_NAME", "UTF8_STRING", "WM_PROTOCOLS", "WM_DELETE_WINDOW",
+            "_NET_WM_PING")}
+        self.pings = 0
 
     def close(self):
+        self.x.close()
         self.xvfb.terminate()
         self.xvfb.wait(timeout=10)
+        shutil.rmtree(self.folder, ignore_errors=True)
 
     def run(self, *args, check=True):
         return subprocess.run(list(args), env=self.env, check=check, capture_output=True,
                               text=True, timeout=30)
 
+    def _property(self, window, name, kind):
+        try:
+            found = window.get_full_property(self.atoms.get(name) or name, kind)
+        except xerror.XError:
+            return None  # the window has gone meanwhile
+        return found.value if found else None
+
     def windows(self, pid):
-        out = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid), check=False)
-        return [int(w) for w in out.stdout.split()]
+        """The windows of process `pid` that are on the screen, oldest first."""
+        found = []
+        for window in self.root.query_tree().children:
+            try:
+                if window.get_attributes().map_state != X.IsViewable:
+                    continue
+            except xerror.XError:
+                continue
+            owner = self._property(window, "_NET_WM_PID", Xatom.CARDINAL)
+            if owner is not None and len(owner) and owner[0] == pid:
+                found.append(window.id)
+        return found
 
     def name_of(self, window):
-        return self.run("xdotool", "getwindowname", str(window)).stdout.rstrip("\n")
+        window = self.x.create_resource_object("window", window)
+        name = self._property(window, "_NET_WM_NAME", self.atoms["UTF8_STRING"])
+        if name is None:
+            name = self._property(window, Xatom.WM_NAME, X.AnyPropertyType)
+        if isinstance(name, bytes):
+            name = name.decode("utf-8", errors="replace")
+        return name or ""
 
     def wait_for_window(self, pid, caption, timeout=20):
         deadline = time.monotonic() + timeout
@@ -74,18 +154,51 @@ class Desktop:
             for window in self.windows(pid):
                 if self.name_of(window) == caption:
                     return window
-            time.sleep(0.1)
+            time.sleep(0.05)
         raise AssertionError(f"no window captioned {caption!r}")
 
     def geometry(self, window):
-        out = self.run("xdotool", "getwindowgeometry", "--shell", str(window)).stdout
-        values = dict(line.split("=", 1) for line in out.split())
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+        window = self.x.create_resource_object("window", window)
+        size = window.get_geometry()
+        at = self.root.translate_coords(window, 0, 0)
+        return at.x, at.y, size.width, size.height
 
     def click(self, window, x, y):
-        """Clicks at a point of the window's inner area."""
+        """Clicks at a point of the window's inner area, and waits until the window's program
+        has taken the click from the display."""
         left, top, _, _ = self.geometry(window)
-        self.run("xdotool", "mousemove", str(left + x), str(top + y), "click", "1")
+        xtest.fake_input(self.x, X.MotionNotify, x=left + x, y=top + y)
+        xtest.fake_input(self.x, X.ButtonPress, 1)
+        xtest.fake_input(self.x, X.ButtonRelease, 1)
+        self.x.sync()
+        self.ping(window)
+
+    def ping(self, window, timeout=30):
+        """Asks the window's program to answer (_NET_WM_PING); it answers from its event loop,
+        in turn with the events the display sent it before."""
+        self.pings += 1
+        token = self.pings
+        target = self.x.create_resource_object("window", window)
+        target.send_event(xevent.ClientMessage(
+            window=target, client_type=self.atoms["WM_PROTOCOLS"],
+            data=(32, [self.atoms["_NET_WM_PING"], X.CurrentTime, window, token, 0])))
+        self.x.flush()
+        deadline = time.monotonic() + timeout
+        while True:
+            while self.x.pending_events():
+                event = self.x.next_event()
+                if event.type == X.ClientMessage and \
+                        event.data[1][0] == self.atoms["_NET_WM_PING"] and \
+                        event.data[1][3] == token:
+                    return
+            if not select.select([self.x.fileno()], [], [], 0.1)[0]:
+                # A click that ends the program is never answered: its windows go.
+                try:
+                    target.get_attributes()
+                except xerror.BadWindow:
+                    return
+                if time.monotonic() > deadline:
+                    raise AssertionError(f"the window {window:#x} does not answer")
 
     def type_text(self, text):
         self.run("xdotool", "type", "--delay", "20", text)
@@ -95,11 +208,20 @@ class Desktop:
 
     def close_window(self, window):
         """Asks a window to close, as a window manager's close box does (WM_DELETE_WINDOW)."""
-        send_delete_window(self.display, window)
+        target = self.x.create_resource_object("window", window)
+        target.send_event(xevent.ClientMessage(
+            window=target, client_type=self.atoms["WM_PROTOCOLS"],
+            data=(32, [self.atoms["WM_DELETE_WINDOW"], X.CurrentTime, 0, 0, 0])))
+        self.x.flush()
 
-    def screenshot(self, path):
-        self.run("import", "-window", "root", path)
-        return Image.open(path).convert("RGB")
+    def grab(self, x0, y0, x1, y1):
+        """The pixels of a box of the screen, as shown."""
+        image = self.root.get_image(x0, y0, x1 - x0, y1 - y0, X.ZPixmap, 0xffffffff)
+        return Image.frombytes("RGB", (x1 - x0, y1 - y0), image.data, "raw", "BGRX")
+
+    def screenshot(self):
+        size = self.root.get_geometry()
+        return self.grab(0, 0, size.width, size.height)
 
 
 class Game:
@@ -107,12 +229,15 @@ class Game:
     writes its tune beside itself)."""
 
     def __init__(self, binary, shots="", desktop=None, env=None, prefix=None):
-        """desktop: a display the test has already set up (an accessibility bus on it, say);
-        env: variables to set for the game; prefix: a function of the game's folder giving a
-        command to run the game under (it must exec the game, keeping the process id)."""
+        """shots: a folder for pictures of the screen, written when the test fails (the game's
+        folder, kept, by default); desktop: a display the test has already set up (an
+        accessibility bus on it, say); env: variables to set for the game; prefix: a function
+        of the game's folder giving a command to run the game under (it must exec the game,
+        keeping the process id)."""
         self.desktop = desktop or Desktop()
         self.folder = tempfile.mkdtemp(prefix="vorlen-")
-        self.shots = shots or self.folder
+        self.shots = shots
+        self.moments = {}
         self.binary = os.path.join(self.folder, "vorlen")
         shutil.copy2(binary, self.binary)
         # The game's settings and data stay in the test's folder, never the user's own.
@@ -137,16 +262,28 @@ class Game:
     def tune_file(self):
         return os.path.join(self.folder, "Congratulation.mid")
 
-    def close(self):
+    def close(self, case=None):
+        """Ends the game and its display. With the test case that ran it: when the case has
+        failed, the pictures taken on the way and the last screen are written for a look. A
+        sanitizer's report on the console fails the test."""
+        keep = case is not None and test_failed(case)
+        if keep:
+            self.moments["last-screen.png"] = self.desktop.screenshot()
         if self.process.poll() is None:
             self.process.kill()
         self.process.wait(timeout=10)
         self.desktop.close()
-        with open(self.errors, encoding="utf-8", errors="replace") as errors:
-            said = errors.read()
+        said = self.console_output()
+        if keep:
+            folder = self.shots or tempfile.mkdtemp(prefix="vorlen-failed-")
+            os.makedirs(folder, exist_ok=True)
+            for name, picture in self.moments.items():
+                picture.save(os.path.join(folder, name))
+            sys.stderr.write(f"pictures of the screen in {folder}\n")
+        shutil.rmtree(self.folder, ignore_errors=True)
         if "Sanitizer" in said or "runtime error" in said:
             sys.stderr.write(said)
-        shutil.rmtree(self.folder, ignore_errors=True)
+            raise AssertionError("the sanitizers reported on the game")
 
     def wait_for_window(self, caption):
         return self.desktop.wait_for_window(self.process.pid, caption)
@@ -156,22 +293,43 @@ class Game:
         assert self.desktop.geometry(title)[2:] == (480, 433)
         self.desktop.click(title, *TILL_SPEL)
         self.arena = self.wait_for_window(GAME_CAPTION)
+        # Shown is not yet drawn: the red of "Avluta programmet" says the window is.
+        self.wait_until(lambda: self.pixel(EXITER) == (255, 0, 0), "the game window is drawn")
         return self.arena
+
+    def settle(self):
+        """Once the game answers, all it drew before is on the screen: it draws a picture in
+        one go, and answers only between pictures."""
+        self.desktop.ping(self.arena)
+
+    def wait_until(self, condition, what, timeout=20):
+        deadline = time.monotonic() + timeout
+        while not condition():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"timed out waiting until {what}")
+            if self.process.poll() is not None:
+                raise AssertionError("the game ended by itself")
+            time.sleep(0.02)
+        self.settle()
 
     def click(self, point):
         self.desktop.click(self.arena, *point)
 
     def shot(self, name="screen.png"):
-        return self.desktop.screenshot(os.path.join(self.shots, name))
+        """The whole screen now, kept as `name` for the pictures of a failed test."""
+        self.moments[name] = picture = self.desktop.screenshot()
+        return picture
 
-    def region(self, box, name="screen.png"):
+    def region(self, box):
         left, top, _, _ = self.desktop.geometry(self.arena)
         x0, y0, x1, y1 = box
-        return self.shot(name).crop((left + x0, top + y0, left + x1, top + y1))
+        return self.desktop.grab(left + x0, top + y0, left + x1, top + y1)
 
-    def pixel(self, point, name="screen.png"):
-        left, top, _, _ = self.desktop.geometry(self.arena)
-        return self.shot(name).getpixel((left + point[0], top + point[1]))
+    def pixel(self, point, name=None):
+        """One pixel of the game window; with a name, the screen is kept as that picture."""
+        if name:
+            self.shot(name)
+        return self.region((point[0], point[1], point[0] + 1, point[1] + 1)).getpixel((0, 0))
 
     def start_contest(self, name):
         """"Starta ny tävling", one player, and the name typed into the dialog."""
@@ -186,18 +344,23 @@ class Game:
             if time.monotonic() > deadline:
                 raise AssertionError("the name dialog stays open")
             time.sleep(0.05)
+        if hasattr(self, "empty_player"):
+            self.wait_until(lambda: self.region(PLAYER_BOX).tobytes() != self.empty_player,
+                            "the throw button is drawn")
 
-    def play_until_the_end(self, max_throws=600):
-        """Throws until the throw button goes: the contest has ended. Returns the throws made."""
+    def play_until_the_end(self, max_clicks=2000):
+        """Clicks the throw button until it goes: the contest has ended. Returns the clicks
+        made (a click that comes while the dice still roll is dropped by the game)."""
         empty = self.empty_player
-        for throw in range(1, max_throws + 1):
+        for clicks in range(1, max_clicks + 1):
             if self.process.poll() is not None:
                 raise AssertionError("the game ended by itself")
             self.click(PLAYER)
-            if throw == 3:
+            if clicks == 3:
                 self.shot("running-contest.png")
             if self.region(PLAYER_BOX).tobytes() == empty:
-                return throw
+                self.settle()
+                return clicks
         raise AssertionError("a one-player contest ends long before this")
 
     def remember_empty_places(self):
@@ -216,43 +379,9 @@ class Game:
                 raise AssertionError("\"Starta ny tävling\" never came back")
             if self.process.poll() is not None:
                 raise AssertionError("the game ended by itself")
-            time.sleep(0.25)
+            time.sleep(0.1)
+        self.settle()
         return time.monotonic() - started
 
     def finale_shown(self):
         return any(sum(p) < 150 for p in self.region(FINALE_BOX).getdata())
-
-
-class _ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                ("data", ctypes.c_long * 5)]
-
-
-class _Event(ctypes.Union):
-    _fields_ = [("message", _ClientMessage), ("pad", ctypes.c_long * 24)]
-
-
-def send_delete_window(display_name, window):
-    xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    xlib.XInternAtom.restype = ctypes.c_ulong
-    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                ctypes.POINTER(_Event)]
-    xlib.XFlush.argtypes = [ctypes.c_void_p]
-    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = xlib.XOpenDisplay(display_name.encode())
-    if not display:
-        raise RuntimeError("cannot open " + display_name)
-    event = _Event()
-    event.message.type = 33  # ClientMessage
-    event.message.window = window
-    event.message.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
-    event.message.format = 32
-    event.message.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-    xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
-    xlib.XFlush(display)
-    xlib.XCloseDisplay(display)

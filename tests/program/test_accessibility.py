@@ -26,7 +26,7 @@ class AccessibilityTest(unittest.TestCase):
         self.game = Game(BINARY, SHOTS, desktop=self.desktop, env=self.bus.env)
 
     def tearDown(self):
-        self.game.close()
+        self.game.close(self)
         self.bus.close()
 
     def test_a_screen_reader_follows_a_turn(self):

@@ -145,7 +145,7 @@ class FinaleRow(unittest.TestCase):
         self.game = Game(BINARY, SHOTS, env=self.env, prefix=self.prefix)
 
     def tearDown(self):
-        self.game.close()
+        self.game.close(self)
 
     def record(self, seconds, name):
         return sound.FinaleSoundTest.record(self, seconds, name)

@@ -38,7 +38,7 @@ class FinaleSoundTest(unittest.TestCase):
         self.game.start_contest("Vinnare")
 
     def tearDown(self):
-        self.game.close()
+        self.game.close(self)
 
     def record(self, seconds, name):
         path = os.path.join(self.game.folder, name)

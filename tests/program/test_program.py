@@ -17,7 +17,7 @@ class ProgramTest(unittest.TestCase):
         self.desktop = self.game.desktop
 
     def tearDown(self):
-        self.game.close()
+        self.game.close(self)
 
     def test_title_to_game_window_and_quit(self):
         arena = self.game.open_game_window()
@@ -43,7 +43,7 @@ class ProgramTest(unittest.TestCase):
         self.assertNotEqual(self.game.region(PLAYER_BOX).tobytes(), self.game.empty_player,
                             "the throw button is shown")
         throws = self.game.play_until_the_end()
-        print(f"\nthe contest took {throws} throws", flush=True)
+        print(f"\nthe contest took {throws} clicks of the throw button", flush=True)
         # With or without a sound device, the finale ends after the length of the tune.
         self.game.wait_for_beginner()
         self.assertFalse(self.game.finale_shown())
