@@ -67,7 +67,7 @@ void ArenaProcedures::Form_Load(const QString& programDirectory)
 void ArenaProcedures::Form_Unload()
 {
     try {
-        ReleaseTune(m_state);
+        ReleaseTune(m_state, *m_c.PlayTimer);
     } catch (...) {
         // A failed release must not keep the program from ending.
     }
