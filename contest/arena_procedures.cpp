@@ -201,11 +201,11 @@ void ArenaProcedures::ThrowDice(int player)
         m_c.DicePresent[i]->setPicture(store->picture());
         m_c.DicePresent[i]->setAccessibleName(dieName(i, face));
         m_faces[i - 1] = face;
-        if (store->tag().toInt() == 1) {
+        if (store->tag() == 1) {
             ++m_state.OnesCount;
             m_c.GreenLamp[i]->show();
         }
-        if (store->tag().toInt() == 6) {
+        if (store->tag() == 6) {
             ++m_state.SixesCount;
             m_c.GreenLamp[i]->show();
         }

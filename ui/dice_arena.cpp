@@ -47,30 +47,6 @@ QString captionOf(const ControlRow& row)
     return QString::fromUtf8(row.caption);
 }
 
-// What a screen reader says for the controls that show only a picture or a bare digit.
-void describe(QWidget* widget, const ControlRow& row)
-{
-    if (row.index < 1 && row.name != ControlName::Reklam)
-        return; // the spares below the window and the single controls speak for themselves
-    const QString n = QString::number(row.index);
-    switch (row.name) {
-    case ControlName::DicePresent:
-        widget->setAccessibleName(QStringLiteral("Tärning ") + n);
-        break;
-    case ControlName::GreenLamp:
-        widget->setAccessibleName(QStringLiteral("Tärning ") + n + QStringLiteral(" ger poäng"));
-        break;
-    case ControlName::Counter:
-        widget->setAccessibleDescription(QStringLiteral("Antal spelare: ") + n);
-        break;
-    case ControlName::Reklam:
-        widget->setAccessibleName(QStringLiteral("Vorlen"));
-        break;
-    default:
-        break;
-    }
-}
-
 } // namespace
 
 DiceArena::DiceArena() : m_inner(new QWidget(this))
@@ -131,7 +107,7 @@ QObject* DiceArena::makeControl(const ControlRow& row)
     switch (row.kind) {
     case ControlKind::Timer: {
         auto* timer = new QTimer(this);
-        timer->setInterval(QString::fromUtf8(row.caption).toInt());
+        timer->setInterval(row.interval);
         return timer;
     }
     case ControlKind::PushButton:
@@ -185,7 +161,7 @@ QObject* DiceArena::makeControl(const ControlRow& row)
         auto* image = new Image(m_inner, row.stretch);
         if (row.picture)
             image->setPicture(Picture(QString::fromUtf8(row.picture)));
-        image->setTag(QString::fromUtf8(row.tag));
+        image->setTag(row.tag);
         widget = image;
         break;
     }
@@ -199,7 +175,10 @@ QObject* DiceArena::makeControl(const ControlRow& row)
     if (row.kind != ControlKind::PushButton && row.kind != ControlKind::GraphicalButton)
         widget->setFocusPolicy(Qt::NoFocus);
     widget->setVisible(row.visible);
-    describe(widget, row);
+    if (row.accessibleName)
+        widget->setAccessibleName(QString::fromUtf8(row.accessibleName));
+    if (row.accessibleDescription)
+        widget->setAccessibleDescription(QString::fromUtf8(row.accessibleDescription));
     return widget;
 }
 
