@@ -62,7 +62,7 @@ private:
     ContestState& m_state;
     DiceArena& m_window;
     ArenaControls& m_c;
-    const Services& m_services;
+    const Services& m_services; // the program's, which outlives its windows
     Turns m_turns;
 };
 

@@ -2,8 +2,8 @@
 #pragma once
 
 // The game window: every control made from the control table, reachable by name and index, and
-// the window's events handed on as signals. The window holds no rules; the contest code acts
-// on its controls.
+// the window's events handed on as signals. The window holds no rules; the game window's
+// procedures (arena/) act on its controls.
 
 // moc cannot read the Swedish control names; it needs nothing from these headers.
 #ifndef Q_MOC_RUN
