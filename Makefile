@@ -92,8 +92,8 @@ bench: build
 	$(BUILD)/bench/vorlen_bench
 	tests/support/with-pulse $(BUILD)/bench/vorlen_sound_bench
 
-# Redraw the pictures and the application icon (data/icons), and rewrite the tune's chunk
-# table, from their generators.
+# Redraw the pictures and the application icon (data/icons) from their generator. The tune's
+# chunk table has a target of its own, `make tune`.
 assets: deps
 	/usr/bin/python3 tools/draw_assets.py assets data/icons
 

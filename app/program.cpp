@@ -43,10 +43,8 @@ void Program::NoOption_Click()
     sound->setChecked(settingsFile().value(SoundKey, true).toBool());
     QObject::connect(sound, &QAction::toggled, sound,
                      [](bool on) { settingsFile().setValue(SoundKey, on); });
-    m_procedures = new ArenaProcedures(
-        m_state, *m_arena,
-        {m_services.random, m_services.createPlayer, m_services.endProgram, m_services.tuneSeconds});
-    m_procedures->Form_Load(m_services.programDirectory);
+    m_procedures = new ArenaProcedures(m_state, *m_arena, m_services);
+    m_procedures->Form_Load();
 }
 
 } // namespace vorlen

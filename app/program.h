@@ -3,10 +3,9 @@
 
 // The program: the title window first, then the game window for the rest of the run.
 
-#include "contest/arena_procedures.h"
+#include "arena/arena_procedures.h"
+#include "arena/services.h"
 #include "contest/contest_state.h"
-#include "contest/random_source.h"
-#include "tune/carried_tune.h"
 #include "ui/dice_arena.h"
 #include "ui/title_form.h"
 
@@ -17,16 +16,6 @@ namespace vorlen {
 class Program
 {
 public:
-    struct Services
-    {
-        RandomSource& random;
-        MediaPlayerFactory createPlayer;
-        std::function<void()> endProgram;
-        QString programDirectory;
-        // How long the carried tune plays: a finale that is not heard lasts as long.
-        double tuneSeconds = carriedTuneSeconds();
-    };
-
     explicit Program(Services services);
     ~Program();
 

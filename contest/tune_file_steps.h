@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The tune-file steps of the game: the existence test, the chunk decoder that fills TuneBuffer,
-// the writer, and the step that closes the game window's start-up by writing the tune file into
-// the program's directory when it is missing there.
+// The tune-file steps of the game: the chunk decoder that fills TuneBuffer, the writer, and the
+// step that closes the game window's start-up by writing the tune file into the program's
+// directory when it is missing there.
 //
 // A tune file that is present is never touched, whatever it holds. When the program's directory
 // cannot be written, or something that is no file stands at the tune's name there, the tune is
 // kept in the user's own data folder instead. There the copy is the game's own cache, kept equal
 // to the tune the program carries. The bytes reach the disk only through the careful writer of
-// tune/tune_file.h, which never writes through a link or onto anything but a regular file.
+// tune/tune_file.h.
 
 #include "contest/contest_state.h"
 #include "tune/safe_file.h"
@@ -20,13 +20,8 @@
 
 namespace vorlen {
 
-// -1 when an ordinary file (not a folder, not hidden) is found at the path; 0 otherwise, and
-// for the empty path without looking. A link counts as found only when it leads to a regular
-// file; anything else at the path is no file.
-Flag FileExists(const QString& path);
-
-// Decodes the hex digits of text, two per byte (a last odd digit alone), into TuneBuffer from
-// position (counted from 1), and leaves position just after the last byte written.
+// Decodes the hex digits of text into TuneBuffer from position (counted from 1) as decodeHex
+// does, and leaves position just after the last byte written.
 void PutHexBytes(ContestState& state, std::int16_t& position, const QString& text);
 
 // Decodes the whole chunk table into TuneBuffer.

@@ -11,7 +11,7 @@ void PlayTune(ContestState& state, QTimer& playTimer, const MediaPlayerFactory& 
     state.TuneFailed = False;
     const auto fail = [&] {
         state.TuneFailed = True;
-        ReleaseTune(state);
+        ReleaseTune(state, playTimer);
     };
     try {
         state.TuneControl = createPlayer ? createPlayer() : nullptr;
@@ -42,8 +42,10 @@ void StopTune(ContestState& state, QTimer& playTimer)
     state.TuneControl->Stop();
 }
 
-void ReleaseTune(ContestState& state)
+void ReleaseTune(ContestState& state, QTimer& playTimer)
 {
+    playTimer.stop();
+    state.TunePlaying = False;
     state.TuneControl.reset();
     state.TunePosition.reset();
     state.TuneAudio.reset();
@@ -63,9 +65,8 @@ void Playtimer_Timer(ContestState& state, QTimer& playTimer)
     if (state.TunePlaying != True)
         return;
     if (tuneAtEnd(*state.TunePosition)) {
-        StopTune(state, playTimer);
+        StopTune(state, playTimer); // the timer with it
         state.TunePlaying = False;
-        playTimer.stop();
     }
 }
 

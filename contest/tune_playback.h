@@ -6,9 +6,10 @@
 //
 // PlayTune creates a new player, asks it for its position and audio interfaces, renders the
 // tune file named by TunePath and runs it; any failure on the way only sets TuneFailed and
-// drops the player, without a message. The timer then checks every 200 ms and stops the player
-// once the position has reached the duration; the stopped player keeps its position, so anyone
-// still comparing position and duration sees the end.
+// releases the player, without a message. The timer then checks every 200 ms and stops the
+// player once the position has reached the duration; the stopped player keeps its position, so
+// anyone still comparing position and duration sees the end. Releasing the player stops the
+// timer and ends the watch with it, so no tick ever reads a position that is gone.
 
 #include "contest/contest_state.h"
 
@@ -20,7 +21,7 @@ namespace vorlen {
 
 void PlayTune(ContestState& state, QTimer& playTimer, const MediaPlayerFactory& createPlayer);
 void StopTune(ContestState& state, QTimer& playTimer);
-void ReleaseTune(ContestState& state);
+void ReleaseTune(ContestState& state, QTimer& playTimer);
 void Playtimer_Timer(ContestState& state, QTimer& playTimer);
 
 // True once the tune's position has reached its duration. A failed read, or values that cannot

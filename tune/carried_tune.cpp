@@ -4,6 +4,7 @@
 #include "tune/midi_file.h"
 #include "tune/tune_chunks.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace vorlen {
@@ -23,18 +24,25 @@ int hexValue(char digit)
 
 } // namespace
 
-std::vector<std::uint8_t> carriedTuneBytes()
+std::size_t decodeHex(std::string_view digits, std::span<std::uint8_t> buffer, std::size_t at)
 {
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(TuneFileSize);
-    for (const std::string_view chunk : TuneChunks) {
-        if (chunk.size() % 2 != 0)
-            throw std::invalid_argument("odd chunk in the tune table");
-        for (std::size_t i = 0; i < chunk.size(); i += 2)
-            bytes.push_back(static_cast<std::uint8_t>(16 * hexValue(chunk[i]) + hexValue(chunk[i + 1])));
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        const int high = hexValue(digits[i]);
+        bytes.push_back(static_cast<std::uint8_t>(
+            i + 1 < digits.size() ? 16 * high + hexValue(digits[i + 1]) : high));
     }
-    if (bytes.size() != static_cast<std::size_t>(TuneFileSize))
-        throw std::length_error("the tune table does not spell the whole tune");
+    if (at > buffer.size() || bytes.size() > buffer.size() - at)
+        throw std::out_of_range("tune buffer position");
+    std::copy(bytes.begin(), bytes.end(), buffer.begin() + static_cast<std::ptrdiff_t>(at));
+    return at + bytes.size();
+}
+
+std::vector<std::uint8_t> carriedTuneBytes()
+{
+    std::vector<std::uint8_t> bytes(TuneFileSize);
+    for (std::size_t k = 0; k < TuneChunks.size(); ++k)
+        decodeHex(TuneChunks[k], bytes, 10 * k);
     return bytes;
 }
 

@@ -8,12 +8,8 @@
 // A new file is written whole or not at all (a temporary file renamed into place), so a crash or
 // a full disk never leaves a truncated tune behind that an existence check would then keep for
 // good. When the program's directory cannot be written (an installation shared by all users),
-// the tune goes to the user's own data folder instead and is played from there.
-//
-// Nothing is ever written through a link or onto anything but a regular file: whatever else
-// stands at the tune's name (a folder, a FIFO, a device, a dangling link, a link to anything but
-// a regular file) is left exactly as it is. A link to a regular file counts as that file: it is
-// read, never written.
+// the tune goes to the user's own data folder instead and is played from there. What stands at
+// the tune's name is looked at and written as tune/safe_file.h does it.
 
 #include "tune/safe_file.h"
 

@@ -69,7 +69,7 @@ private:
     QColor m_borderColor = Qt::black;
 };
 
-// A picture that takes no input, with a text tag. With stretch the picture fills the control.
+// A picture that takes no input, with a tag. With stretch the picture fills the control.
 class Image : public QWidget
 {
     Q_OBJECT
@@ -77,15 +77,15 @@ public:
     Image(QWidget* parent, bool stretch);
     void setPicture(const Picture& picture);
     Picture picture() const { return m_picture; }
-    void setTag(const QString& tag) { m_tag = tag; }
-    QString tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+    int tag() const { return m_tag; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Picture m_picture;
-    QString m_tag;
+    int m_tag = 0;
     bool m_stretch;
 };
 

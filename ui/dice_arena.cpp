@@ -2,13 +2,11 @@
 #include "ui/dice_arena.h"
 
 #include "ui/contrast.h"
-#include "ui/title_form.h"
+#include "ui/windows.h"
 
-#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QShortcut>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -47,35 +45,12 @@ QString captionOf(const ControlRow& row)
     return QString::fromUtf8(row.caption);
 }
 
-// What a screen reader says for the controls that show only a picture or a bare digit.
-void describe(QWidget* widget, const ControlRow& row)
-{
-    if (row.index < 1 && row.name != ControlName::Reklam)
-        return; // the spares below the window and the single controls speak for themselves
-    const QString n = QString::number(row.index);
-    switch (row.name) {
-    case ControlName::DicePresent:
-        widget->setAccessibleName(QStringLiteral("Tärning ") + n);
-        break;
-    case ControlName::GreenLamp:
-        widget->setAccessibleName(QStringLiteral("Tärning ") + n + QStringLiteral(" ger poäng"));
-        break;
-    case ControlName::Counter:
-        widget->setAccessibleDescription(QStringLiteral("Antal spelare: ") + n);
-        break;
-    case ControlName::Reklam:
-        widget->setAccessibleName(QStringLiteral("Vorlen"));
-        break;
-    default:
-        break;
-    }
-}
-
 } // namespace
 
 DiceArena::DiceArena() : m_inner(new QWidget(this))
 {
-    installWindowAccessibility();
+    installWindowAccessibility(this);
+    centreOnFirstShow(this);
     setWindowTitle(QStringLiteral("    SPEL MED TÄRNINGAR"));
     setAccessibleName(windowTitle().trimmed());
     setWindowIcon(QIcon(QStringLiteral(":/assets/arena_icon.png")));
@@ -131,7 +106,7 @@ QObject* DiceArena::makeControl(const ControlRow& row)
     switch (row.kind) {
     case ControlKind::Timer: {
         auto* timer = new QTimer(this);
-        timer->setInterval(QString::fromUtf8(row.caption).toInt());
+        timer->setInterval(row.interval);
         return timer;
     }
     case ControlKind::PushButton:
@@ -185,7 +160,7 @@ QObject* DiceArena::makeControl(const ControlRow& row)
         auto* image = new Image(m_inner, row.stretch);
         if (row.picture)
             image->setPicture(Picture(QString::fromUtf8(row.picture)));
-        image->setTag(QString::fromUtf8(row.tag));
+        image->setTag(row.tag);
         widget = image;
         break;
     }
@@ -199,7 +174,10 @@ QObject* DiceArena::makeControl(const ControlRow& row)
     if (row.kind != ControlKind::PushButton && row.kind != ControlKind::GraphicalButton)
         widget->setFocusPolicy(Qt::NoFocus);
     widget->setVisible(row.visible);
-    describe(widget, row);
+    if (row.accessibleName)
+        widget->setAccessibleName(QString::fromUtf8(row.accessibleName));
+    if (row.accessibleDescription)
+        widget->setAccessibleDescription(QString::fromUtf8(row.accessibleDescription));
     return widget;
 }
 
@@ -259,70 +237,10 @@ void DiceArena::setTabOrder()
         QWidget::setTabOrder(chain[i - 1].second, chain[i].second);
 }
 
-void DiceArena::showEvent(QShowEvent* event)
-{
-    if (!m_centred) {
-        m_centred = true;
-        centreOnScreen(this);
-    }
-    QWidget::showEvent(event);
-}
-
 void DiceArena::closeEvent(QCloseEvent* event)
 {
     event->accept();
     emit unloading();
-}
-
-namespace {
-
-// A die, a lamp or the logo: a picture to assistive tools. The face pictures the dice are
-// copied from lie outside the window, where no player sees them, and are not reported as shown.
-class PictureAccessible : public QAccessibleWidget
-{
-public:
-    explicit PictureAccessible(QWidget* picture) : QAccessibleWidget(picture, QAccessible::Graphic)
-    {
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        if (widget()->visibleRegion().isEmpty())
-            state.invisible = true;
-        return state;
-    }
-};
-
-// Qt tells assistive tools that a plain widget is a "client" area, which the desktop's
-// accessibility bus calls a filler: the game's two windows are frames, its pictures images.
-QAccessibleInterface* windowAccessible(const QString&, QObject* object)
-{
-    if (qobject_cast<DiceArena*>(object) || qobject_cast<TitleForm*>(object))
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
-    if (qobject_cast<PictureBox*>(object) || qobject_cast<Image*>(object))
-        return new PictureAccessible(static_cast<QWidget*>(object));
-    return nullptr;
-}
-
-} // namespace
-
-void installWindowAccessibility()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(&windowAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
-void centreOnScreen(QWidget* window)
-{
-    QScreen* screen = window->screen();
-    if (!screen)
-        return;
-    QRect frame(QPoint(0, 0), window->size());
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
 }
 
 } // namespace vorlen

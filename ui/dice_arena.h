@@ -2,8 +2,8 @@
 #pragma once
 
 // The game window: every control made from the control table, reachable by name and index, and
-// the window's events handed on as signals. The window holds no rules; the contest code acts
-// on its controls.
+// the window's events handed on as signals. The window holds no rules; the game window's
+// procedures (arena/) act on its controls.
 
 // moc cannot read the Swedish control names; it needs nothing from these headers.
 #ifndef Q_MOC_RUN
@@ -47,7 +47,6 @@ signals:
     void unloading();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -65,15 +64,8 @@ private:
     QWidget* m_inner;
     std::array<QObject*, ArenaControlTable.size()> m_byRow{};
     ArenaControls m_controls;
-    bool m_centred = false;
     QAction* m_sound = nullptr;
     QMenu* m_menu = nullptr;
 };
-
-// Makes the game's windows known to assistive tools as frames. Each window calls it; it acts once.
-void installWindowAccessibility();
-
-// Centres a top-level window on the available area of its screen.
-void centreOnScreen(QWidget* window);
 
 } // namespace vorlen

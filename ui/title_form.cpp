@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/title_form.h"
 
-#include "ui/dice_arena.h"
+#include "ui/windows.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -20,7 +20,8 @@ TitleForm::TitleForm()
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_picture(QStringLiteral(":/assets/title.png")), m_noOption(new PushButton(this))
 {
-    installWindowAccessibility();
+    installWindowAccessibility(this);
+    centreOnFirstShow(this);
     setWindowTitle(QString());
     setAccessibleName(QStringLiteral("Vorlen"));
     setAccessibleDescription(pictureText());
@@ -71,10 +72,6 @@ void TitleForm::paintEvent(QPaintEvent*)
 
 void TitleForm::showEvent(QShowEvent* event)
 {
-    if (!m_centred) {
-        m_centred = true;
-        centreOnScreen(this);
-    }
     QWidget::showEvent(event);
     clearNetWindowName();
 }

@@ -35,7 +35,6 @@ private:
 
     Picture m_picture;
     PushButton* m_noOption;
-    bool m_centred = false;
 };
 
 } // namespace vorlen

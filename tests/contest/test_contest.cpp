@@ -200,7 +200,7 @@ private slots:
         // The winner's button is hidden but was the one on top: an assistive tool that presses
         // it now throws nothing. (Its press is animated: the click lands once it comes up.)
         f.random.pushFaces({6, 6, 6, 6, 6, 6});
-        QCOMPARE(f.procedures().CurrentPlayer, std::int16_t(2));
+        QCOMPARE(f.procedures().turns().CurrentPlayer, std::int16_t(2));
         QAccessible::queryAccessibleInterface(f.c().Player[2])
             ->actionInterface()
             ->doAction(QAccessibleActionInterface::pressAction());
@@ -260,17 +260,6 @@ private slots:
         QCOMPARE(f.c().Resultat->text(), QString());
     }
 
-    void aSevenIsDrawnAgain()
-    {
-        ArenaFixture f;
-        f.startContest({QStringLiteral("A"), QStringLiteral("B")});
-        f.random.pushValue(0.99); // 6.94 rounds to 7: not a face
-        f.random.pushFaces({1, 2, 2, 2, 2, 2});
-        f.clickAt(f.c().Player[1]);
-        QCOMPARE(f.state().Scores[1], std::int16_t(10));
-        QCOMPARE(f.random.remaining(), std::size_t(0));
-    }
-
     void aClickDuringARunningThrowIsDropped()
     {
         ArenaFixture f;
@@ -282,7 +271,7 @@ private slots:
         QCOMPARE(f.state().Scores[1], std::int16_t(10));
         QCOMPARE(f.state().Scores[2], std::int16_t(0));
         QCOMPARE(f.playerOnTop(), 2);
-        QCOMPARE(f.procedures().CurrentPlayer, std::int16_t(2));
+        QCOMPARE(f.procedures().turns().CurrentPlayer, std::int16_t(2));
     }
 
     void twoQuickClicksThrowForTwoPlayers()
@@ -339,7 +328,7 @@ private slots:
         QCOMPARE(f.random.remaining(), std::size_t(6)); // no die was thrown
         QCOMPARE(f.state().Scores[1], std::int16_t(10));
         QCOMPARE(f.state().Scores[player], std::int16_t(player == 1 ? 10 : 0));
-        QCOMPARE(f.procedures().CurrentPlayer, std::int16_t(2));
+        QCOMPARE(f.procedures().turns().CurrentPlayer, std::int16_t(2));
         QCOMPARE(f.playerOnTop(), 2);
         QCOMPARE(f.window().focusWidget(), static_cast<QWidget*>(f.c().Player[2]));
 

@@ -306,28 +306,51 @@ private slots:
         QVERIFY(state.TunePosition); // still answers after a stop
     }
 
-    void stopAndReleaseWithoutAPlayerDoNothing()
+    void stopAndReleaseWithoutAPlayerLeaveNothingToWatch()
     {
         ContestState state;
         QTimer timer;
         timer.start(200);
         StopTune(state, timer);
-        QVERIFY(timer.isActive());
-        ReleaseTune(state);
+        QVERIFY(timer.isActive()); // no player: nothing to stop
+        ReleaseTune(state, timer);
+        QVERIFY(!timer.isActive());
         QVERIFY(!state.TuneControl && !state.TunePosition && !state.TuneAudio);
     }
 
-    void aFailedStartLeavesTunePlayingAlone()
+    // Once the player is let go, by the unload or by a failed start while an earlier tune was
+    // still being watched, the watch is over: a tick that still arrives reads no position.
+    void aTickAfterReleaseDoesNothing_data()
     {
+        QTest::addColumn<bool>("byAFailedStart");
+        QTest::newRow("released") << false;
+        QTest::newRow("a failed start released it") << true;
+    }
+
+    void aTickAfterReleaseDoesNothing()
+    {
+        QFETCH(bool, byAFailedStart);
         ContestState state;
         QTimer timer;
         FakePlayers players;
-        state.TunePlaying = True; // a tune that was still being watched
-        players.renderSucceeds = false;
         PlayTune(state, timer, players.factory());
-        QCOMPARE(state.TuneFailed, True);
         QCOMPARE(state.TunePlaying, True);
+        if (byAFailedStart) {
+            players.renderSucceeds = false;
+            PlayTune(state, timer, players.factory());
+            QCOMPARE(state.TuneFailed, True);
+        } else {
+            ReleaseTune(state, timer);
+        }
+        QCOMPARE(state.TunePlaying, False);
         QVERIFY(!timer.isActive());
+        QVERIFY(!state.TunePosition);
+
+        Playtimer_Timer(state, timer);
+        QCOMPARE(state.TunePlaying, False);
+        QVERIFY(!timer.isActive());
+        for (const auto& player : players.made)
+            QCOMPARE(player->stops, 0);
     }
 };
 

@@ -54,7 +54,7 @@ void throwFaces(test::ScriptedRandom& random, ArenaProcedures& procedures, Arena
                 std::initializer_list<int> faces)
 {
     random.pushFaces(faces);
-    QTest::mouseClick(c.Player[procedures.CurrentPlayer], Qt::LeftButton);
+    QTest::mouseClick(c.Player[procedures.turns().CurrentPlayer], Qt::LeftButton);
 }
 
 } // namespace
@@ -77,7 +77,7 @@ int main(int argc, char* argv[])
     test::FakePlayers players;
     players.duration = 27.0;
     test::NameAnswers names;
-    Program program(Program::Services{random, players.factory(), [] {}, programDirectory.path()});
+    Program program(Services{random, players.factory(), [] {}, programDirectory.path()});
     program.start();
 
     TitleForm& title = program.titleForm();

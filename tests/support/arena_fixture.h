@@ -76,8 +76,7 @@ public:
     // A finale without a tune holds the result for tuneSeconds; short, so that contests in
     // tests end promptly.
     explicit ArenaFixture(MediaPlayerFactory players = {}, double tuneSeconds = 0.05)
-        : program(Program::Services{random, std::move(players), [this] { ++ends; }, dir.path(),
-                                    tuneSeconds})
+        : program(Services{random, std::move(players), [this] { ++ends; }, dir.path(), tuneSeconds})
     {
         // Every test starts as a first run does, with the sound on.
         QSettings(QSettings::UserScope, QCoreApplication::applicationName()).remove(QStringLiteral("sound"));

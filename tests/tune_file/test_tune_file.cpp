@@ -419,33 +419,45 @@ private slots:
         QVERIFY(!readRegularFile(local(m_dir.filePath(QStringLiteral("none"))), TuneFileSize));
     }
 
-    void fileExists()
+    // The existence check the finale's tune path rests on: a regular file, or a link to one.
+    void holdsTuneOnlyForARegularFile()
     {
-        QCOMPARE(FileExists(QString()), False);
-        QCOMPARE(FileExists(m_dir.path()), False); // a folder is no file
-        QCOMPARE(FileExists(m_dir.filePath(QStringLiteral("nothing.mid"))), False);
-        QFile hidden(m_dir.filePath(QStringLiteral(".hidden.mid")));
-        QVERIFY(hidden.open(QIODevice::WriteOnly));
-        hidden.close();
-        QCOMPARE(FileExists(hidden.fileName()), False);
-        QFile plain(m_dir.filePath(QStringLiteral("plain.mid")));
-        QVERIFY(plain.open(QIODevice::WriteOnly));
-        plain.close();
-        QCOMPARE(FileExists(plain.fileName()), True);
+        QVERIFY(!holdsTune(QString()));
+        QVERIFY(!holdsTune(m_dir.path())); // a folder is no file
+        QVERIFY(!holdsTune(m_dir.filePath(QStringLiteral("nothing.mid"))));
+        const QString plain = m_dir.filePath(QStringLiteral("plain.mid"));
+        writeFile(plain, QByteArray());
+        QVERIFY(holdsTune(plain));
+        const QString link = m_dir.filePath(QStringLiteral("link.mid"));
+        QVERIFY(QFile::link(plain, link));
+        QVERIFY(holdsTune(link));
+        QVERIFY(QFile::remove(plain));
+        QVERIFY(!holdsTune(link)); // dangling
     }
 
+    // The game's step and the carried tune read hex digits through the one decoder: they agree
+    // on every input, a last odd digit and digits that are none included.
     void putHexBytes_data()
     {
         QTest::addColumn<int>("start");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("written");
-        QTest::newRow("two bytes") << 1 << "0A1B" << QByteArray("\x0A\x1B", 2);
-        QTest::newRow("odd length ends with one digit") << 5 << "FF7" << QByteArray("\xFF\x07", 2);
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("two bytes") << 1 << "0A1B" << QByteArray("\x0A\x1B", 2) << false;
+        QTest::newRow("odd length ends with one digit")
+            << 5 << "FF7" << QByteArray("\xFF\x07", 2) << false;
+        QTest::newRow("one digit alone") << 9 << "c" << QByteArray("\x0C", 1) << false;
         QTest::newRow("a whole chunk")
             << 7601 << "00112233445566778899"
-            << QByteArray("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99", 10);
-        QTest::newRow("lower case") << 2 << "ab" << QByteArray("\xAB", 1);
-        QTest::newRow("empty") << 3 << "" << QByteArray();
+            << QByteArray("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99", 10) << false;
+        QTest::newRow("lower case") << 2 << "ab" << QByteArray("\xAB", 1) << false;
+        QTest::newRow("empty") << 3 << "" << QByteArray() << false;
+        QTest::newRow("a sign") << 1 << "+F" << QByteArray() << true;
+        QTest::newRow("a blank") << 1 << "F " << QByteArray() << true;
+        QTest::newRow("a prefix") << 1 << "0x1F" << QByteArray() << true;
+        QTest::newRow("no hex digit at the end") << 1 << "1FG" << QByteArray() << true;
+        QTest::newRow("a digit beyond Latin-1") << 1 << "\u0661" << QByteArray() << true;
+        QTest::newRow("past the end of the tune") << 7610 << "0102" << QByteArray() << true;
     }
 
     void putHexBytes()
@@ -453,16 +465,27 @@ private slots:
         QFETCH(int, start);
         QFETCH(QString, text);
         QFETCH(QByteArray, written);
+        QFETCH(bool, refused);
         ContestState state;
         state.TuneBuffer.fill(0xEE);
+        std::vector<std::uint8_t> carried(TuneFileSize, 0xEE);
+        const QByteArray digits = text.toUtf8();
+        const std::string_view view(digits.constData(), std::size_t(digits.size()));
         auto position = static_cast<std::int16_t>(start);
-        PutHexBytes(state, position, text);
-        QCOMPARE(int(position), start + int(written.size()));
+        if (refused) {
+            QVERIFY_THROWS_EXCEPTION(std::exception, PutHexBytes(state, position, text));
+            QVERIFY_THROWS_EXCEPTION(std::exception, decodeHex(view, carried, start - 1));
+        } else {
+            PutHexBytes(state, position, text);
+            QCOMPARE(int(position), start + int(written.size()));
+            QCOMPARE(decodeHex(view, carried, start - 1), std::size_t(position - 1));
+        }
         for (int i = 0; i < TuneFileSize; ++i) {
             const int at = i + 1 - start;
             const auto expected =
                 at >= 0 && at < written.size() ? quint8(written[at]) : quint8(0xEE);
             QCOMPARE(quint8(state.TuneBuffer[i]), expected);
+            QCOMPARE(carried[i], expected);
         }
     }
 

@@ -63,8 +63,8 @@ private slots:
         QFile::remove(m_dir.filePath(TuneFileName));
         m_ends = 0;
         settings().remove(QStringLiteral("sound")); // a first run
-        m_program = std::make_unique<Program>(Program::Services{
-            m_random, {}, [this] { ++m_ends; }, m_dir.path(), 0.05});
+        m_program = std::make_unique<Program>(
+            Services{m_random, {}, [this] { ++m_ends; }, m_dir.path(), 0.05});
         m_program->start();
     }
 
@@ -280,7 +280,7 @@ private slots:
 
         for (const bool expected : {false, true}) {
             m_program = std::make_unique<Program>(
-                Program::Services{m_random, {}, [this] { ++m_ends; }, m_dir.path(), 0.05});
+                Services{m_random, {}, [this] { ++m_ends; }, m_dir.path(), 0.05});
             m_program->start();
             sound = openGameWindow().soundSwitch();
             QCOMPARE(sound->isChecked(), expected);

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "contest/arena_procedures.h"
+#include "arena/arena_procedures.h"
 
 #include "contest/rules.h"
 #include "contest/tune_file_steps.h"
 #include "contest/tune_playback.h"
 #include "tune/tune_file.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -42,9 +41,9 @@ constexpr std::chrono::milliseconds StandingStill{3000};
 
 } // namespace
 
-ArenaProcedures::ArenaProcedures(ContestState& state, DiceArena& window, Services services)
+ArenaProcedures::ArenaProcedures(ContestState& state, DiceArena& window, const Services& services)
     : QObject(&window), m_state(state), m_window(window), m_c(window.controls()),
-      m_services(std::move(services))
+      m_services(services), m_turns(state, services.random)
 {
     connect(&window, &DiceArena::beginnerClicked, this, &ArenaProcedures::Beginner_Click);
     connect(&window, &DiceArena::counterClicked, this, &ArenaProcedures::Counter_Click);
@@ -56,9 +55,10 @@ ArenaProcedures::ArenaProcedures(ContestState& state, DiceArena& window, Service
 
 // ---- start-up and end -------------------------------------------------------------------
 
-void ArenaProcedures::Form_Load(const QString& programDirectory)
+void ArenaProcedures::Form_Load()
 {
-    m_state.AppDir = withTrailingSeparator(QDir::toNativeSeparators(programDirectory), QDir::separator());
+    m_state.AppDir = withTrailingSeparator(QDir::toNativeSeparators(m_services.programDirectory),
+                                           QDir::separator());
     m_window.show();
     InitScoreTables(m_state);
     provideTuneFile(m_state);
@@ -67,7 +67,7 @@ void ArenaProcedures::Form_Load(const QString& programDirectory)
 void ArenaProcedures::Form_Unload()
 {
     try {
-        ReleaseTune(m_state);
+        ReleaseTune(m_state, *m_c.PlayTimer);
     } catch (...) {
         // A failed release must not keep the program from ending.
     }
@@ -87,13 +87,12 @@ void ArenaProcedures::Beginner_Click()
     for (int i = 1; i <= MaxPlayers; ++i) {
         m_c.Player[i]->hide();
         m_c.Counter[i]->show();
-        m_state.Scores[i] = 0;
     }
     m_c.Resultat->setCaption(QString());
     parkFocus();
     m_c.Beginner->hide();
     m_c.Spelarantal->show();
-    m_state.ContestOver = False;
+    m_turns.newContest();
     offerFocus(m_c.Counter[1]);
 }
 
@@ -103,7 +102,7 @@ void ArenaProcedures::Counter_Click(int index)
     m_c.Spelarantal->hide();
     for (int i = 1; i <= MaxPlayers; ++i)
         m_c.Counter[i]->hide();
-    m_state.PlayerCount = static_cast<std::int16_t>(index);
+    m_turns.seat(index);
     for (int i = 1; i <= m_state.PlayerCount; ++i) {
         m_state.PlayerNames[i] = askName(i);
         const QString& name = m_state.PlayerNames[i];
@@ -133,50 +132,40 @@ QString ArenaProcedures::askName(int player)
     return oneLineName(dialog.textValue());
 }
 
+// The round start, for the first round and every later one.
 void ArenaProcedures::PlayRounds()
 {
-    startRound();
-}
-
-void ArenaProcedures::startRound()
-{
     parkFocus();
-    for (int i = 1; i <= m_state.PlayerCount; ++i) {
+    for (int i = 1; i <= m_state.PlayerCount; ++i)
         m_c.Player[i]->hide();
-        m_state.HasThrown[i] = False;
-    }
+    m_turns.startRound();
     m_c.Resultat->setCaption(QString());
     m_c.Tillägg->show();
     m_c.Resultat->show();
-    CurrentPlayer = 1;
     m_c.Player[1]->show();
     offerTurn();
 }
 
 void ArenaProcedures::Player_Click(int index)
 {
-    // A click that arrives while the dice of a running throw are still rolling is dropped: the
-    // running throw moves the turn on when it has finished, and two throws never interleave.
-    if (ThrowRunning == True)
+    // A covered button, or a hidden one, can still be pressed by other means than the mouse
+    // (an accessibility tool's press action, a focus left behind); such a press would throw out
+    // of turn, so it does nothing.
+    if (!m_turns.mayThrow(index) || m_c.Player[index]->isHidden())
         return;
-    // Only the player whose turn it is throws. A covered button, or a hidden one, can still be
-    // pressed by other means than the mouse (an accessibility tool's press action, a focus
-    // left behind); such a press would throw out of turn, so it does nothing.
-    if (index != CurrentPlayer || m_c.Player[index]->isHidden())
-        return;
-    ThrowRunning = True;
+    m_turns.beginThrow();
     ThrowDice(index);
-    m_state.HasThrown[index] = True;
-    ThrowRunning = False;
-    if (m_state.ContestOver == True)
+    switch (m_turns.endThrow(index)) {
+    case Turns::Next::ContestOver:
         return;
-    if (CurrentPlayer < m_state.PlayerCount) {
-        ++CurrentPlayer;
-        m_c.Player[CurrentPlayer]->show();
+    case Turns::Next::NextPlayer:
+        m_c.Player[m_turns.CurrentPlayer]->show();
         offerTurn();
-    } else {
+        return;
+    case Turns::Next::NextRound:
         ShowStandings();
-        startRound();
+        PlayRounds();
+        return;
     }
 }
 
@@ -184,49 +173,35 @@ void ArenaProcedures::Player_Click(int index)
 
 void ArenaProcedures::ThrowDice(int player)
 {
-    m_state.OnesCount = 0;
-    m_state.SixesCount = 0;
+    m_turns.clearCounts();
     m_c.InfoIt->show();
     for (int i = 1; i <= 6; ++i)
         m_c.GreenLamp[i]->hide();
     for (int i = 1; i <= 6; ++i) {
         m_c.DicePresent[i]->show();
-        std::int16_t face = 0;
-        do {
-            // Let the window paint and answer clicks between the dice, the quit button too.
-            QCoreApplication::processEvents();
-            face = drawFace(m_services.random.next());
-        } while (face < 1 || face > 6);
+        const std::int16_t face = m_turns.rollDie(i); // the window paints between the dice
         Image* store = m_c.Store[face];
         m_c.DicePresent[i]->setPicture(store->picture());
         m_c.DicePresent[i]->setAccessibleName(dieName(i, face));
-        m_faces[i - 1] = face;
-        if (store->tag().toInt() == 1) {
-            ++m_state.OnesCount;
+        if (m_turns.countDie(store->tag()))
             m_c.GreenLamp[i]->show();
-        }
-        if (store->tag().toInt() == 6) {
-            ++m_state.SixesCount;
-            m_c.GreenLamp[i]->show();
-        }
     }
     ScoreThrow(player);
 }
 
 void ArenaProcedures::ScoreThrow(int player)
 {
-    if (m_state.ContestOver == True)
+    const std::optional<Turns::Score> score = m_turns.scoreThrow(player);
+    if (!score)
         return;
-    const std::int16_t points = throwPoints(m_state, m_state.OnesCount, m_state.SixesCount);
-    m_state.Scores[player] = static_cast<std::int16_t>(m_state.Scores[player] + points);
-    m_c.Resultat->setCaption(QString::number(m_state.Scores[player]));
+    m_c.Resultat->setCaption(QString::number(score->total));
     // Whichever button the game offers next tells a screen reader what this throw gave.
     const QString summary =
-        throwSummary(m_state.PlayerNames[player], points, m_faces, m_state.Scores[player]);
+        throwSummary(m_state.PlayerNames[player], score->points, m_turns.faces(), score->total);
     for (int i = 1; i <= MaxPlayers; ++i)
         m_c.Player[i]->setAccessibleDescription(summary);
     m_c.Beginner->setAccessibleDescription(summary);
-    if (m_state.Scores[player] > 2998) {
+    if (score->endsContest) {
         ShowStandings();
         EndContest();
     }
@@ -236,12 +211,8 @@ void ArenaProcedures::ScoreThrow(int player)
 
 void ArenaProcedures::ShowStandings()
 {
-    const int n = m_state.PlayerCount;
-    m_state.RankNames.clear();
-    for (int i = 1; i <= n; ++i)
-        m_state.RankNames.append(m_state.PlayerNames[i]);
-    const std::vector<Standing> ranks = rankStandings(m_state.PlayerNames, m_state.Scores, n);
-    for (int r = 1; r <= n; ++r) {
+    const std::vector<Standing> ranks = m_turns.standings();
+    for (int r = 1; r <= int(ranks.size()); ++r) {
         const Standing& at = ranks[r - 1];
         Label* line = m_c.ShowResult[r];
         line->show();
@@ -261,7 +232,6 @@ void ArenaProcedures::EndContest()
     for (int i = 1; i <= MaxPlayers; ++i) {
         m_c.Player[i]->hide();
         m_c.Counter[i]->hide();
-        m_state.Scores[i] = 0;
     }
     m_c.Resultat->setCaption(QString());
     m_c.Spelarantal->hide();
@@ -271,7 +241,7 @@ void ArenaProcedures::EndContest()
     const bool heard = m_window.soundSwitch()->isChecked();
     if (heard)
         PlayTune(m_state, *m_c.PlayTimer, m_services.createPlayer);
-    m_state.ContestOver = True;
+    m_turns.closeContest();
     if (heard && m_state.TuneFailed == False)
         waitForTuneEnd();
     else
@@ -310,12 +280,12 @@ void ArenaProcedures::offerTurn()
     // The focus follows the turn: the button on top takes it, and the covered ones drop out of
     // the keyboard order, so no key reaches a player who has already thrown. They are disabled
     // too (which nobody sees under the button on top): a screen reader tells them unavailable.
-    PushButton* onTop = m_c.Player[CurrentPlayer];
+    PushButton* onTop = m_c.Player[m_turns.CurrentPlayer];
     onTop->setEnabled(true); // a disabled button cannot take the focus
     onTop->setFocusPolicy(Qt::StrongFocus);
     offerFocus(onTop);
     for (int i = 1; i <= MaxPlayers; ++i) {
-        if (i != CurrentPlayer) {
+        if (i != m_turns.CurrentPlayer) {
             m_c.Player[i]->setEnabled(false);
             m_c.Player[i]->setFocusPolicy(Qt::NoFocus);
         }
@@ -327,8 +297,9 @@ void ArenaProcedures::waitForTuneEnd()
     // The window keeps handling events while the tune plays, but nothing spins: a light timer
     // looks at the position a few times a second and ends the wait once it reaches the
     // duration, or once the tune's time is over and the position has stopped moving (the
-    // sound server gone); a single timer ends it by the clock in any case (finaleClockLimit). Quitting meanwhile ends the program from inside the unload, so this wait never
-    // resumes after it.
+    // sound server gone); a single timer ends it by the clock in any case (finaleClockLimit).
+    // Quitting meanwhile ends the program from inside the unload, so this wait never resumes
+    // after it.
     const std::shared_ptr<MediaPosition> position = m_state.TunePosition;
     if (tuneAtEnd(*position))
         return;
@@ -354,7 +325,8 @@ void ArenaProcedures::waitForTuneEnd()
             seen = now;
             movedAt = clock.elapsed();
         }
-        if (clock.elapsed() >= tuneSpan.count() && clock.elapsed() - movedAt >= StandingStill.count())
+        if (clock.elapsed() >= tuneSpan.count() &&
+            clock.elapsed() - movedAt >= StandingStill.count())
             loop.quit();
     });
     QTimer limit;

@@ -2,7 +2,9 @@
 #pragma once
 
 // The game window's procedures: start-up, a contest's set-up and turns, the throw and its
-// scoring, the standings, the contest end, and the window's unload.
+// scoring, the standings, the contest end, and the window's unload. They take the steps of the
+// contest (contest/turns.h) in the order of play and show on the window's controls what each
+// step gives; the name dialog is theirs too.
 //
 // Order of a throw: Player_Click marks the throw as running, ThrowDice rolls the six dice one
 // after another (letting pending window events run before each draw, so the dice appear one by
@@ -16,15 +18,14 @@
 // no tune heard (sound off, or the tune could not start), the final standings stay as long as
 // the carried tune would play, silently, on a single timer.
 
+#include "arena/services.h"
 #include "contest/contest_state.h"
-#include "contest/random_source.h"
+#include "contest/turns.h"
 #include "ui/dice_arena.h"
 
 #include <QObject>
 
-#include <array>
 #include <chrono>
-#include <functional>
 
 namespace vorlen {
 
@@ -32,20 +33,9 @@ class ArenaProcedures : public QObject
 {
     Q_OBJECT
 public:
-    struct Services
-    {
-        RandomSource& random;
-        MediaPlayerFactory createPlayer;
-        // Ends the whole program at once: no handler runs after it, and no waiting step resumes.
-        std::function<void()> endProgram;
-        // How long the carried tune plays, in seconds: the finale holds the result that long
-        // when the tune is not heard (sound switched off, or the tune could not start).
-        double tuneSeconds;
-    };
+    ArenaProcedures(ContestState& state, DiceArena& window, const Services& services);
 
-    ArenaProcedures(ContestState& state, DiceArena& window, Services services);
-
-    void Form_Load(const QString& programDirectory);
+    void Form_Load();
     void Form_Unload();
     void Exiter_Click();
     void Beginner_Click();
@@ -58,11 +48,10 @@ public:
     void EndContest();
     void Playtimer_Timer();
 
-    std::int16_t CurrentPlayer = 0;
-    Flag ThrowRunning = False;
+    // Whose turn it is (CurrentPlayer) and whether a throw is running (ThrowRunning).
+    const Turns& turns() const { return m_turns; }
 
 private:
-    void startRound();
     QString askName(int player);
     void waitForTuneEnd();
     void parkFocus();
@@ -73,8 +62,8 @@ private:
     ContestState& m_state;
     DiceArena& m_window;
     ArenaControls& m_c;
-    Services m_services;
-    std::array<std::int16_t, 6> m_faces{}; // of the last throw, die positions 1 to 6
+    const Services& m_services; // the program's, which outlives its windows
+    Turns m_turns;
 };
 
 } // namespace vorlen

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// What the program hands down from main() to the game window's procedures: where the dice get
+// their luck, how a tune player is made, how the program ends, where its folder is, and how
+// long the carried tune plays. Tests hand down their own.
+
+#include "contest/random_source.h"
+#include "tune/carried_tune.h"
+#include "tune/media_player.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace vorlen {
+
+struct Services
+{
+    RandomSource& random;
+    MediaPlayerFactory createPlayer;
+    // Ends the whole program at once: no handler runs after it, and no waiting step resumes.
+    std::function<void()> endProgram;
+    QString programDirectory;
+    // How long the carried tune plays, in seconds: the finale holds the result that long when
+    // the tune is not heard (sound switched off, or the tune could not start).
+    double tuneSeconds = carriedTuneSeconds();
+};
+
+} // namespace vorlen
