@@ -47,8 +47,8 @@ void report(const char* what, int runs, const std::function<void()>& work)
         micros.push_back(static_cast<double>(timer.nsecsElapsed()) / 1000.0);
     }
     std::sort(micros.begin(), micros.end());
-    std::printf("%-40s median %10.1f us   max %10.1f us   (%d runs)\n", what, micros[micros.size() / 2],
-                micros.back(), runs);
+    std::printf("%-40s median %10.1f us   max %10.1f us   (%d runs)\n", what,
+                micros[micros.size() / 2], micros.back(), runs);
 }
 
 } // namespace
@@ -88,7 +88,8 @@ int main(int argc, char* argv[])
     const QByteArray bytes = file.readAll();
     report("read and check the tune (strict parse)", 2000, [&] {
         const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-        volatile bool ok = parseMidiFile({data, static_cast<std::size_t>(bytes.size())}).has_value();
+        volatile bool ok =
+            parseMidiFile({data, static_cast<std::size_t>(bytes.size())}).has_value();
         (void)ok;
     });
     return 0;

@@ -25,8 +25,7 @@ inline constexpr Flag False = 0;
 inline constexpr int MaxPlayers = 6;
 
 // Entries 1..6 by player number, die position or count; entry 0 is never used.
-template <class T>
-using PerPlayer = std::array<T, MaxPlayers + 1>;
+template <class T> using PerPlayer = std::array<T, MaxPlayers + 1>;
 
 struct ContestState
 {

@@ -386,10 +386,12 @@ def chunk_source(midi):
         "",
         "namespace vorlen {",
         "",
+        "// One chunk a line, in file order, as the table is read.",
+        "// clang-format off",
         "const std::array<std::string_view, TuneChunkCount> TuneChunks{{",
     ]
     lines += [f'    "{chunk}",' for chunk in chunks]
-    lines += ["}};", "", "} // namespace vorlen", ""]
+    lines += ["}};", "// clang-format on", "", "} // namespace vorlen", ""]
     return "\n".join(lines)
 
 

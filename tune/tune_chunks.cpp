@@ -7,6 +7,8 @@
 
 namespace vorlen {
 
+// One chunk a line, in file order, as the table is read.
+// clang-format off
 const std::array<std::string_view, TuneChunkCount> TuneChunks{{
     "4D546864000000060001",
     "000D01804D54726B0000",
@@ -770,5 +772,6 @@ const std::array<std::string_view, TuneChunkCount> TuneChunks{{
     "000400FF2F004D54726B",
     "0000000400FF2F000000",
 }};
+// clang-format on
 
 } // namespace vorlen

@@ -12,8 +12,7 @@
 
 namespace vorlen {
 
-template <class T>
-using ControlArray = std::array<T*, 7>;
+template <class T> using ControlArray = std::array<T*, 7>;
 
 struct ArenaControls
 {

@@ -11,11 +11,33 @@
 
 namespace vorlen {
 
-enum class ControlKind { Timer, PushButton, GraphicalButton, Label, PictureBox, Image };
+enum class ControlKind
+{
+    Timer,
+    PushButton,
+    GraphicalButton,
+    Label,
+    PictureBox,
+    Image
+};
 
-enum class ControlName {
-    PlayTimer, Player, Counter, DicePresent, Exiter, Beginner, Finale, Tillägg, InfoIt, Reklam,
-    GreenLamp, ShowResult, Store, Spelarantal, Resultat
+enum class ControlName
+{
+    PlayTimer,
+    Player,
+    Counter,
+    DicePresent,
+    Exiter,
+    Beginner,
+    Finale,
+    Tillägg,
+    InfoIt,
+    Reklam,
+    GreenLamp,
+    ShowResult,
+    Store,
+    Spelarantal,
+    Resultat
 };
 
 // The control arrays have seven members each, index 0 to 6; the other names are single controls.
@@ -37,13 +59,21 @@ inline constexpr bool isSingleControl(ControlName name)
 // Six control arrays of seven and nine single controls.
 inline constexpr std::size_t ArenaControlCount = 6 * 7 + 9;
 
-enum class Border { None, FixedSingle, Flat };
+enum class Border
+{
+    None,
+    FixedSingle,
+    Flat
+};
 
 // A colour as 0xRRGGBB, or one of the system colours.
 inline constexpr std::int32_t ButtonFace = -1;
 inline constexpr std::int32_t ButtonText = -2;
 
-inline constexpr int toPixels(int twips) { return twips / 15; }
+inline constexpr int toPixels(int twips)
+{
+    return twips / 15;
+}
 
 struct ControlRow
 {

@@ -181,8 +181,7 @@ QObject* DiceArena::makeControl(const ControlRow& row)
     return widget;
 }
 
-template <class T>
-T* DiceArena::find(ControlName name, int index) const
+template <class T> T* DiceArena::find(ControlName name, int index) const
 {
     for (std::size_t i = 0; i < ArenaControlTable.size(); ++i) {
         if (ArenaControlTable[i].name == name && ArenaControlTable[i].index == index)
@@ -216,8 +215,10 @@ void DiceArena::collectControls()
 void DiceArena::connectEvents()
 {
     for (int i = 1; i <= 6; ++i) {
-        connect(m_controls.Player[i], &QPushButton::clicked, this, [this, i] { emit playerClicked(i); });
-        connect(m_controls.Counter[i], &QPushButton::clicked, this, [this, i] { emit counterClicked(i); });
+        connect(m_controls.Player[i], &QPushButton::clicked, this,
+                [this, i] { emit playerClicked(i); });
+        connect(m_controls.Counter[i], &QPushButton::clicked, this,
+                [this, i] { emit counterClicked(i); });
     }
     connect(m_controls.Beginner, &QPushButton::clicked, this, &DiceArena::beginnerClicked);
     connect(m_controls.Exiter, &QPushButton::clicked, this, &DiceArena::exiterClicked);
@@ -232,7 +233,8 @@ void DiceArena::setTabOrder()
         if (widget && widget->focusPolicy() != Qt::NoFocus && ArenaControlTable[i].tabIndex >= 0)
             chain.emplace_back(ArenaControlTable[i].tabIndex, widget);
     }
-    std::sort(chain.begin(), chain.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(chain.begin(), chain.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1].second, chain[i].second);
 }

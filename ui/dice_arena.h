@@ -52,8 +52,7 @@ protected:
 
 private:
     QObject* makeControl(const ControlRow& row);
-    template <class T>
-    T* find(ControlName name, int index) const;
+    template <class T> T* find(ControlName name, int index) const;
     void collectControls();
     void connectEvents();
     void setTabOrder();

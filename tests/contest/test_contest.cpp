@@ -111,7 +111,8 @@ private slots:
         QCOMPARE(f.dialogs.seen.size(), std::size_t(3));
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(f.dialogs.seen[i].title, QStringLiteral("Vorlen"));
-            QCOMPARE(f.dialogs.seen[i].prompt, QStringLiteral("Vad heter spelare nr %1").arg(i + 1));
+            QCOMPARE(f.dialogs.seen[i].prompt,
+                     QStringLiteral("Vad heter spelare nr %1").arg(i + 1));
             QCOMPARE(f.dialogs.seen[i].initialText, QString());
             QCOMPARE(f.dialogs.seen[i].okText, QStringLiteral("OK"));
             QCOMPARE(f.dialogs.seen[i].cancelText, QStringLiteral("Avbryt"));
@@ -168,8 +169,8 @@ private slots:
     void contestEndsOnPlayerTwoOfFourWithoutTune()
     {
         ArenaFixture f; // no player can be made: the tune fails to start
-        f.startContest({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
-                        QStringLiteral("D")});
+        f.startContest(
+            {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
         f.throwFaces({1, 2, 2, 2, 2, 2});
         f.throwFaces({1, 1, 1, 1, 1, 1});
 
@@ -265,8 +266,8 @@ private slots:
         ArenaFixture f;
         f.startContest({QStringLiteral("A"), QStringLiteral("B")});
         // The click arrives while the dice roll, when the throw lets window events run.
-        QMetaObject::invokeMethod(&f.procedures(), [&] { f.clickAt(f.c().Player[1]); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &f.procedures(), [&] { f.clickAt(f.c().Player[1]); }, Qt::QueuedConnection);
         f.throwFaces({1, 2, 2, 2, 2, 2});
         QCOMPARE(f.state().Scores[1], std::int16_t(10));
         QCOMPARE(f.state().Scores[2], std::int16_t(0));

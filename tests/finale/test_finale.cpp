@@ -2,10 +2,10 @@
 // The end of a contest with the tune: what stays on screen while it plays, how the timer
 // watches it, and the states a player goes through.
 
-#include "tests/support/arena_fixture.h"
-#include "tests/support/widget_test_main.h"
-#include "tests/support/fake_player.h"
 #include "contest/tune_playback.h"
+#include "tests/support/arena_fixture.h"
+#include "tests/support/fake_player.h"
+#include "tests/support/widget_test_main.h"
 
 #include <QElapsedTimer>
 
@@ -115,9 +115,10 @@ private slots:
             if (!f.c().Finale->isVisible())
                 return; // not yet at the end
             ++looks;
-            resultShownThroughout = resultShownThroughout && f.c().ShowResult[1]->isVisible()
-                && f.c().ShowResult[1]->caption() == QStringLiteral("1.  A   3000 poäng")
-                && !f.c().Beginner->isVisible();
+            resultShownThroughout =
+                resultShownThroughout && f.c().ShowResult[1]->isVisible() &&
+                f.c().ShowResult[1]->caption() == QStringLiteral("1.  A   3000 poäng") &&
+                !f.c().Beginner->isVisible();
         });
         clock.start();
         QElapsedTimer held;
@@ -147,7 +148,7 @@ private slots:
     void aFinaleWhosePositionStopsStillEnds_data()
     {
         QTest::addColumn<double>("duration");
-        QTest::addColumn<double>("step"); // position gained on each look of a 20 ms timer
+        QTest::addColumn<double>("step");         // position gained on each look of a 20 ms timer
         QTest::addColumn<bool>("beforeTheLimit"); // seconds apart from the clock's limit
         QTest::newRow("stands still") << 0.2 << 0.0 << false;
         QTest::newRow("stands still, a longer tune") << 3.5 << 0.0 << true;
@@ -178,9 +179,11 @@ private slots:
         QVERIFY(players.last().position < duration); // the tune never reached its end
         QVERIFY2(elapsed >= qint64(duration * 1000), qPrintable(QString::number(elapsed)));
         if (step > 0)
-            QVERIFY2(elapsed >= finaleClockLimit(duration).count(), qPrintable(QString::number(elapsed)));
+            QVERIFY2(elapsed >= finaleClockLimit(duration).count(),
+                     qPrintable(QString::number(elapsed)));
         if (beforeTheLimit) // ended by the standing position, 3.9 s before the limit
-            QVERIFY2(elapsed < finaleClockLimit(duration).count(), qPrintable(QString::number(elapsed)));
+            QVERIFY2(elapsed < finaleClockLimit(duration).count(),
+                     qPrintable(QString::number(elapsed)));
         QVERIFY(f.c().Beginner->isVisible());
         QVERIFY(!f.c().Finale->isVisible());
         QCOMPARE(players.last().stops, 1);

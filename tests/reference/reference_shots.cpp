@@ -44,8 +44,10 @@ void shoot(QWidget* window, const QDir& out, const QString& name)
         fail("a window did not become active");
     window->repaint();
     QCoreApplication::processEvents();
-    const QImage shot =
-        window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = window->screen()
+                            ->grabWindow(window->winId())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
     if (shot.isNull() || !shot.save(out.filePath(name + QStringLiteral(".png")), "PNG"))
         fail("a screenshot could not be saved");
 }

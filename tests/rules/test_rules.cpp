@@ -98,14 +98,14 @@ private slots:
         QTest::newRow("two exchanges")
             << std::vector{40, 300, 120}
             << QStringList{"1.  B   300 poäng", "2.  C   120 poäng", "3.  A   40 poäng"};
-        QTest::newRow("all zero")
-            << std::vector{0, 0, 0}
-            << QStringList{"1.  A   0 poäng", "2.  B   0 poäng", "3.  C   0 poäng"};
+        QTest::newRow("all zero") << std::vector{0, 0, 0}
+                                  << QStringList{"1.  A   0 poäng", "2.  B   0 poäng",
+                                                 "3.  C   0 poäng"};
         QTest::newRow("one player") << std::vector{3010} << QStringList{"1.  A   3010 poäng"};
         QTest::newRow("six players, winner last")
             << std::vector{10, 20, 30, 40, 50, 3000}
             << QStringList{"1.  F   3000 poäng", "2.  E   50 poäng", "3.  D   40 poäng",
-                           "4.  C   30 poäng", "5.  B   20 poäng", "6.  A   10 poäng"};
+                           "4.  C   30 poäng",   "5.  B   20 poäng", "6.  A   10 poäng"};
     }
 
     void standingsOrder()
@@ -128,8 +128,10 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("line");
         QTest::newRow("empty name") << QString() << QStringLiteral("2.     0 poäng");
-        QTest::newRow("markup") << QStringLiteral("<b>Åsa</b>") << QStringLiteral("2.  <b>Åsa</b>   0 poäng");
-        QTest::newRow("spaces kept") << QStringLiteral(" Bo ") << QStringLiteral("2.   Bo    0 poäng");
+        QTest::newRow("markup") << QStringLiteral("<b>Åsa</b>")
+                                << QStringLiteral("2.  <b>Åsa</b>   0 poäng");
+        QTest::newRow("spaces kept")
+            << QStringLiteral(" Bo ") << QStringLiteral("2.   Bo    0 poäng");
     }
 
     void standingsLineKeepsNamesAsTyped()

@@ -79,7 +79,8 @@ public:
         : program(Services{random, std::move(players), [this] { ++ends; }, dir.path(), tuneSeconds})
     {
         // Every test starts as a first run does, with the sound on.
-        QSettings(QSettings::UserScope, QCoreApplication::applicationName()).remove(QStringLiteral("sound"));
+        QSettings(QSettings::UserScope, QCoreApplication::applicationName())
+            .remove(QStringLiteral("sound"));
         program.start();
         program.titleForm().NoOption()->click();
     }

@@ -10,16 +10,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#define VORLEN_WIDGET_TEST_MAIN(TestClass)                                                        \
-    int main(int argc, char* argv[])                                                              \
-    {                                                                                             \
-        QTemporaryDir config;                                                                     \
-        if (!config.isValid())                                                                    \
-            return 1;                                                                             \
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());                                  \
-        QApplication app(argc, argv);                                                             \
-        app.setQuitOnLastWindowClosed(false);                                                     \
-        vorlen::installFontSubstitutes();                                                         \
-        TestClass test;                                                                           \
-        return QTest::qExec(&test, argc, argv);                                                   \
+#define VORLEN_WIDGET_TEST_MAIN(TestClass)                                                         \
+    int main(int argc, char* argv[])                                                               \
+    {                                                                                              \
+        QTemporaryDir config;                                                                      \
+        if (!config.isValid())                                                                     \
+            return 1;                                                                              \
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());                                   \
+        QApplication app(argc, argv);                                                              \
+        app.setQuitOnLastWindowClosed(false);                                                      \
+        vorlen::installFontSubstitutes();                                                          \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
     }

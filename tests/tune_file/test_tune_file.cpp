@@ -172,12 +172,18 @@ private slots:
             int offset, length, channel, program;
         };
         // Channel and program of each instrument track, as stored; -1 for tracks without notes.
-        const std::array<Track, 13> tracks{{{14, 761, -1, -1},    {783, 1300, 9, 115},
-                                            {2091, 638, 1, 26},   {2737, 1801, 2, 26},
-                                            {4546, 365, 3, 26},   {4919, 439, 4, 38},
-                                            {5366, 775, 5, 27},   {6149, 422, 6, 71},
-                                            {6579, 426, 7, 71},   {7013, 107, 8, 4},
-                                            {7128, 448, 10, 72},  {7584, 4, -1, -1},
+        const std::array<Track, 13> tracks{{{14, 761, -1, -1},
+                                            {783, 1300, 9, 115},
+                                            {2091, 638, 1, 26},
+                                            {2737, 1801, 2, 26},
+                                            {4546, 365, 3, 26},
+                                            {4919, 439, 4, 38},
+                                            {5366, 775, 5, 27},
+                                            {6149, 422, 6, 71},
+                                            {6579, 426, 7, 71},
+                                            {7013, 107, 8, 4},
+                                            {7128, 448, 10, 72},
+                                            {7584, 4, -1, -1},
                                             {7596, 4, -1, -1}}};
         for (const Track& t : tracks) {
             QCOMPARE(tune.mid(t.offset, 4), QByteArray("MTrk"));
@@ -506,10 +512,12 @@ private slots:
         QVERIFY(WriteTuneFile(state, dir.path() + QLatin1Char('/')));
         const QByteArray written = readAll(dir.path() + QStringLiteral("/Congratulation.mid"));
         const std::vector<std::uint8_t> carried = carriedTuneBytes();
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(carried.data()), qsizetype(carried.size())),
-                 written);
-        const std::optional<MidiFile> file = parseMidiFile(
-            std::span(reinterpret_cast<const std::uint8_t*>(written.constData()), std::size_t(written.size())));
+        QCOMPARE(
+            QByteArray(reinterpret_cast<const char*>(carried.data()), qsizetype(carried.size())),
+            written);
+        const std::optional<MidiFile> file =
+            parseMidiFile(std::span(reinterpret_cast<const std::uint8_t*>(written.constData()),
+                                    std::size_t(written.size())));
         QVERIFY(file);
         QCOMPARE(carriedTuneSeconds(), file->durationSeconds());
         QVERIFY(carriedTuneSeconds() > 1.0);

@@ -38,11 +38,12 @@ private slots:
     {
         QTest::addColumn<QPalette>("theme");
         QTest::newRow("Qt's own light theme") << QApplication::style()->standardPalette();
-        QTest::newRow("dark theme") << themePalette(QColor(53, 53, 53), Qt::white, QColor(42, 42, 42));
+        QTest::newRow("dark theme")
+            << themePalette(QColor(53, 53, 53), Qt::white, QColor(42, 42, 42));
         QTest::newRow("black on white") << themePalette(Qt::white, Qt::black, Qt::white);
         // A theme whose own text hardly reads on its own face.
-        QTest::newRow("grey on grey") << themePalette(QColor(119, 119, 119), QColor(85, 85, 85),
-                                                      QColor(119, 119, 119));
+        QTest::newRow("grey on grey")
+            << themePalette(QColor(119, 119, 119), QColor(85, 85, 85), QColor(119, 119, 119));
     }
 
     void ratios()
@@ -75,13 +76,14 @@ private slots:
                 row.kind != ControlKind::GraphicalButton)
                 continue;
             const auto* widget = qobject_cast<QWidget*>(arena.controlAt(int(i)));
-            const QColor text = widget->palette().color(label ? QPalette::WindowText
-                                                              : QPalette::ButtonText);
-            const QColor face = widget->palette().color(label ? QPalette::Window
-                                                              : QPalette::Button);
-            const QString what = QString::fromUtf8(row.caption).isEmpty()
-                                     ? widget->metaObject()->className() + QString::number(row.index)
-                                     : QString::fromUtf8(row.caption);
+            const QColor text =
+                widget->palette().color(label ? QPalette::WindowText : QPalette::ButtonText);
+            const QColor face =
+                widget->palette().color(label ? QPalette::Window : QPalette::Button);
+            const QString what =
+                QString::fromUtf8(row.caption).isEmpty()
+                    ? widget->metaObject()->className() + QString::number(row.index)
+                    : QString::fromUtf8(row.caption);
             if (row.foreground >= 0 && row.background >= 0) {
                 // The standings' red on yellow belongs to the game's look and stays.
                 QCOMPARE(text, QColor::fromRgb(QRgb(row.foreground)));

@@ -80,8 +80,10 @@ private slots:
                 QVERIFY2(std::abs(centre.x() - expected.x()) < 0.02 &&
                              std::abs(centre.y() - expected.y()) < 0.02,
                          qPrintable(QStringLiteral("pip at %1, %2 drawn centred at %3, %4")
-                                        .arg(expected.x()).arg(expected.y())
-                                        .arg(centre.x()).arg(centre.y())));
+                                        .arg(expected.x())
+                                        .arg(expected.y())
+                                        .arg(centre.x())
+                                        .arg(centre.y())));
                 weights.push_back(dark / (scale * scale));
             }
         }

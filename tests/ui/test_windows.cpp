@@ -3,8 +3,8 @@
 // what the game window shows first, how its controls lie over each other, and the way out.
 
 #include "app/program.h"
-#include "tests/support/widget_test_main.h"
 #include "tests/support/scripted_random.h"
+#include "tests/support/widget_test_main.h"
 #include "tune/tune_file.h"
 
 #include <QAccessible>
@@ -274,8 +274,8 @@ private slots:
         QVERIFY(sound->isChecked());
         sound->trigger();
         QVERIFY(!sound->isChecked());
-        const QString file = qEnvironmentVariable("XDG_CONFIG_HOME") + QLatin1Char('/')
-            + QCoreApplication::applicationName() + QStringLiteral(".conf");
+        const QString file = qEnvironmentVariable("XDG_CONFIG_HOME") + QLatin1Char('/') +
+                             QCoreApplication::applicationName() + QStringLiteral(".conf");
         QTRY_VERIFY(QFile::exists(file));
 
         for (const bool expected : {false, true}) {
