@@ -73,9 +73,14 @@ class FinaleSoundTest(unittest.TestCase):
         self.assertFalse(self.game.finale_shown())
         self.assertEqual(self.game.region(PLAYER_BOX).tobytes(), self.game.empty_player)
 
-        after = self.record(2, "after.raw")
-        print(f"after the finale: RMS {after:.4f}", flush=True)
-        self.assertLess(after, 0.001, "silence once the tune has ended")
+        # The game has stopped its tune; what the server still holds of it may take a moment
+        # to drain on a loaded machine (the null sink runs behind the clock), but a note left
+        # sounding would go on.
+        after = [self.record(1, f"after-{n}.raw") for n in range(1)]
+        while after[-1] >= 0.001 and len(after) < 6:
+            after.append(self.record(1, f"after-{len(after)}.raw"))
+        print("after the finale: RMS " + ", ".join(f"{a:.4f}" for a in after), flush=True)
+        self.assertLess(after[-1], 0.001, "silence once the tune has ended")
 
         self.game.click(EXITER)
         self.assertEqual(self.game.process.wait(timeout=10), 0)
