@@ -76,7 +76,7 @@ class FinaleSoundTest(unittest.TestCase):
         # The game has stopped its tune; what the server still holds of it may take a moment
         # to drain on a loaded machine (the null sink runs behind the clock), but a note left
         # sounding would go on.
-        after = [self.record(1, f"after-{n}.raw") for n in range(1)]
+        after = [self.record(1, "after-0.raw")]
         while after[-1] >= 0.001 and len(after) < 6:
             after.append(self.record(1, f"after-{len(after)}.raw"))
         print("after the finale: RMS " + ", ".join(f"{a:.4f}" for a in after), flush=True)
