@@ -9,6 +9,10 @@ JOBS       ?= $(shell nproc)
 TEST_JOBS  ?= 12
 # Every build goes through the compiler cache when there is one.
 CCACHE     := $(shell command -v ccache 2>/dev/null)
+# A fresh clone in another folder hits the cache too: paths below the project are hashed
+# relative to it, and the working folder not at all.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 CMAKE_GEN  := -G Ninja $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 
 .PHONY: all deps build build-asan run test test-plain test-asan fuzz bench assets tune reference-images clean \

@@ -7,6 +7,7 @@ Run under tests/support/with-pulse, which provides the server and the sink "nul"
 
 import os
 import re
+import select
 import subprocess
 import time
 import unittest
@@ -41,13 +42,32 @@ class FinaleSoundTest(unittest.TestCase):
         self.game.close(self)
 
     def record(self, seconds, name):
+        """The RMS of the next `seconds` of what the sink plays. The null sink runs behind the
+        clock, and further behind on a loaded machine: so this counts the sound it receives,
+        not the time it waits."""
         path = os.path.join(self.game.folder, name)
-        with open(path, "wb") as raw:
-            recorder = subprocess.Popen(["parec", "-d", "nul.monitor", "--raw", "--format=s16le",
-                                         "--rate=44100", "--channels=2"], stdout=raw)
-            time.sleep(seconds)
+        wanted = int(seconds * 44100) * 4
+        got = 0
+        recorder = subprocess.Popen(["parec", "-d", "nul.monitor", "--raw", "--format=s16le",
+                                     "--rate=44100", "--channels=2"], stdout=subprocess.PIPE)
+        deadline = time.monotonic() + 4 * seconds + 10
+        try:
+            with open(path, "wb") as raw:
+                while got < wanted and time.monotonic() < deadline:
+                    ready, _, _ = select.select([recorder.stdout], [], [], 1)
+                    if not ready:
+                        continue
+                    chunk = os.read(recorder.stdout.fileno(), min(65536, wanted - got))
+                    if not chunk:
+                        break
+                    raw.write(chunk)
+                    got += len(chunk)
+        finally:
             recorder.terminate()
             recorder.wait(timeout=10)
+            recorder.stdout.close()
+        self.assertEqual(got, wanted, f"the sound server gave {got / 176400:.2f} s of sound "
+                                      f"for a {seconds} s recording")
         return rms_of(path)
 
     def test_the_tune_plays_to_its_end_and_the_game_goes_on(self):
