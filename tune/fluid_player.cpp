@@ -19,6 +19,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -39,6 +40,15 @@ fluid_synth_t* newSynth(fluid_settings_t* settings)
     const __lsan::ScopedDisabler libraryStart;
 #endif
     return new_fluid_synth(settings);
+}
+
+// A SoundFont named in the list but not on this desktop is passed over before FluidSynth is
+// asked for it: each of its loaders would try to open the file in turn, and libinstpatch's
+// (FluidSynth 2.4) keeps the error it gets back, a little memory for every missing name.
+bool isFile(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
 }
 
 // Far above any tune the game carries; keeps a stray huge file from being read into memory.
@@ -188,7 +198,7 @@ bool FluidPlayer::open(const FluidPlayerOptions& options)
         return false;
     const bool loaded = std::any_of(
         options.soundFonts.begin(), options.soundFonts.end(), [this](const std::string& path) {
-            return !path.empty() && fluid_synth_sfload(m_synth, path.c_str(), 1) != FLUID_FAILED;
+            return isFile(path) && fluid_synth_sfload(m_synth, path.c_str(), 1) != FLUID_FAILED;
         });
     if (!loaded)
         return false;
