@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/command_line.h"
+#include "app/leak_check.h"
 #include "app/program.h"
 #include "tune/carried_tune.h"
 #include "tune/media_player.h"
@@ -13,24 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
 
 // Ending the game ends everything at once: the player has been released by then, and no
-// suspended handler (a throw between its dice, the finale's wait) may run on. std::_Exit skips
-// the leak check that a sanitizer build makes at the end of a normal exit, so such a build
-// makes it here first, on the same way out as every other build: the windows and everything
-// they own are still held from main's stack and count as live, and what is reported is memory
-// that nothing points to any more. A leak found ends the program with the sanitizer's failure.
+// suspended handler (a throw between its dice, the finale's wait) may run on.
 [[noreturn]] void endAtOnce()
 {
     std::fflush(nullptr);
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_do_leak_check();
-#endif
+    vorlen::lookForLeaks();
     std::_Exit(EXIT_SUCCESS);
 }
 
@@ -69,5 +60,7 @@ int main(int argc, char* argv[])
         vorlen::carriedTuneSeconds(),
     });
     program.start();
-    return QApplication::exec();
+    const int status = QApplication::exec(); // the title window closed before the game began
+    vorlen::lookForLeaks();
+    return status;
 }

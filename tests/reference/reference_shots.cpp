@@ -9,6 +9,7 @@
 // It needs a real X display (the runner starts a private Xvfb) and takes the display scale
 // from Qt's usual environment (QT_SCALE_FACTOR).
 
+#include "app/leak_check.h"
 #include "app/program.h"
 #include "tests/support/arena_fixture.h"
 #include "tests/support/fake_player.h"
@@ -123,5 +124,6 @@ int main(int argc, char* argv[])
     watch.stop();
     if (!shotFinale || !c.Beginner->isVisible())
         fail("the contest did not end as scripted");
+    lookForLeaks();
     return EXIT_SUCCESS;
 }
