@@ -53,9 +53,11 @@ def shoot(binary, folder, scale):
     desktop = Desktop(width=2048, height=1536)
     try:
         env = dict(desktop.env, QT_QPA_PLATFORM="xcb", QT_ENABLE_HIGHDPI_SCALING="1",
-                   QT_SCALE_FACTOR=str(scale), QT_SCALE_FACTOR_ROUNDING_POLICY="PassThrough",
-                   LC_ALL="C.UTF-8")
-        for name in ("QT_FONT_DPI", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                   QT_SCALE_FACTOR=str(scale), LC_ALL="C.UTF-8")
+        # Qt 6 passes a fractional scale (1.25) through unrounded by default; a rounding named
+        # in the environment would change that (and Qt 6.8 warns of it).
+        for name in ("QT_SCALE_FACTOR_ROUNDING_POLICY",
+                     "QT_FONT_DPI", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
                      "QT_STYLE_OVERRIDE", "QT_QPA_PLATFORMTHEME", "QT_ACCESSIBILITY"):
             env.pop(name, None)
         run = subprocess.run([binary, folder], env=env, capture_output=True, text=True,
