@@ -40,8 +40,7 @@ TUNE_SECONDS = mido.MidiFile(file=io.BytesIO(TUNE)).length
 # The longest the finale may wait for a tune that stopped sounding: a quarter more than the
 # tune, plus 3 s (the game's own limit), and room for this test's looks at the screen.
 FINALE_LIMIT = TUNE_SECONDS * 1.25 + 3 + 8
-SILENT = 0.001
-HEARD = 0.005
+SILENT = sound.SILENT
 
 
 def short_tune(seconds):
@@ -150,6 +149,9 @@ class FinaleRow(unittest.TestCase):
     def record(self, seconds, name):
         return sound.FinaleSoundTest.record(self, seconds, name)
 
+    def hear_the_tune(self, name):
+        return sound.FinaleSoundTest.hear_the_tune(self, name)
+
     def reach_finale(self, tune=None):
         """Plays a one-player contest to its end, with the given bytes as an existing tune file
         (None: the program writes its own). Returns the moment the finale was seen."""
@@ -232,7 +234,7 @@ class NoSoundServer(FinaleRow):
 class SoundServerKilled(FinaleRow):
     def test_the_finale_still_ends(self):
         seen = self.reach_finale()
-        self.assertGreater(self.record(2, "before.raw"), HEARD, "the tune plays")
+        self.hear_the_tune("before")
         os.kill(sound_server_pid(), signal.SIGKILL)
         killed = time.monotonic() - seen
         held = self.wait_for_the_end_of(seen)
@@ -248,9 +250,8 @@ class SoundServerKilled(FinaleRow):
 class QuittingDuringTheFinale(FinaleRow):
     def during_the_tune(self, end, statuses):
         self.reach_finale()
-        level = self.record(2, "before.raw")
+        level = self.hear_the_tune("before")
         print(f"\nthe tune before the end: RMS {level:.4f}", flush=True)
-        self.assertGreater(level, HEARD, "the tune plays")
         asked = time.monotonic()
         end()
         status = self.game.process.wait(timeout=10)
@@ -321,9 +322,8 @@ class DifferentTuneFile(FinaleRow):
         seconds = 6.0
         other = short_tune(seconds)
         seen = self.reach_finale(tune=other)
-        level = self.record(2, "finale.raw")
+        level = self.hear_the_tune("finale")
         print(f"\nthe player's own tune: RMS {level:.4f}", flush=True)
-        self.assertGreater(level, HEARD, "the file found is played")
         held = self.wait_for_the_end_of(seen, limit=seconds * 1.25 + 3 + 8)
         print(f"\na {seconds:.0f} s tune of the player's own: the finale lasted {held:.1f} s",
               flush=True)

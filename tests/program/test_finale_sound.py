@@ -16,6 +16,9 @@ from desktop import EXITER, PLAYER_BOX, STANDING_1, Game
 
 BINARY = os.environ.get("VORLEN_BINARY", "")
 SHOTS = os.environ.get("VORLEN_SHOTS", "")
+# RMS levels of the recordings: the tune is heard above the first, silence is below the second.
+HEARD = 0.005
+SILENT = 0.001
 
 
 def rms_of(raw_path):
@@ -70,6 +73,17 @@ class FinaleSoundTest(unittest.TestCase):
                                       f"for a {seconds} s recording")
         return rms_of(path)
 
+    def hear_the_tune(self, name, seconds=10):
+        """The level of the first second of the sink's sound in which the tune is heard, within
+        `seconds` of it: on a loaded machine the synthesizer takes a moment to start sounding
+        after the finale is shown."""
+        levels = []
+        while len(levels) < seconds:
+            levels.append(self.record(1, f"{name}-{len(levels)}.raw"))
+            if levels[-1] > HEARD:
+                return levels[-1]
+        self.fail("the tune is not heard: RMS " + ", ".join(f"{a:.4f}" for a in levels))
+
     def test_the_tune_plays_to_its_end_and_the_game_goes_on(self):
         self.game.play_until_the_end()
         started = time.monotonic()
@@ -82,7 +96,7 @@ class FinaleSoundTest(unittest.TestCase):
 
         level = self.record(8, "finale.raw")
         print(f"\nfinale level: RMS {level:.4f} over 8 s", flush=True)
-        self.assertGreater(level, 0.005, "the finale is heard")
+        self.assertGreater(level, HEARD, "the finale is heard")
 
         self.game.wait_for_beginner()
         elapsed = time.monotonic() - started
@@ -97,10 +111,10 @@ class FinaleSoundTest(unittest.TestCase):
         # to drain on a loaded machine (the null sink runs behind the clock), but a note left
         # sounding would go on.
         after = [self.record(1, "after-0.raw")]
-        while after[-1] >= 0.001 and len(after) < 6:
+        while after[-1] >= SILENT and len(after) < 6:
             after.append(self.record(1, f"after-{len(after)}.raw"))
         print("after the finale: RMS " + ", ".join(f"{a:.4f}" for a in after), flush=True)
-        self.assertLess(after[-1], 0.001, "silence once the tune has ended")
+        self.assertLess(after[-1], SILENT, "silence once the tune has ended")
 
         self.game.click(EXITER)
         self.assertEqual(self.game.process.wait(timeout=10), 0)
@@ -113,7 +127,7 @@ class FinaleSoundTest(unittest.TestCase):
         self.game.click(EXITER)
         self.assertEqual(self.game.process.wait(timeout=10), 0)
         print(f"\nended {time.monotonic() - asked:.2f} s after the click", flush=True)
-        self.assertLess(self.record(2, "quit.raw"), 0.001, "the sound stops with the program")
+        self.assertLess(self.record(2, "quit.raw"), SILENT, "the sound stops with the program")
 
 
 if __name__ == "__main__":
