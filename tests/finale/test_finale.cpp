@@ -36,7 +36,9 @@ private slots:
         f.startContest({QStringLiteral("A"), QStringLiteral("B")});
         f.throwFaces({2, 2, 2, 2, 2, 2});
 
-        // While the tune plays, look at the window a few times and let the tune run on.
+        // While the tune plays, look at the window a few times and let the tune run on. Once
+        // it has reached its end the game may close the finale at any moment, and a look then
+        // would see the window after the tune.
         struct Look
         {
             bool finale, standings, beginner, föregåendeShown, resultat;
@@ -46,7 +48,7 @@ private slots:
         QTimer clock;
         clock.setInterval(20);
         QObject::connect(&clock, &QTimer::timeout, [&] {
-            if (players.made.empty())
+            if (players.made.empty() || players.last().position >= players.last().duration)
                 return;
             looks.push_back({f.c().Finale->isVisible(), f.c().ShowResult[1]->isVisible(),
                              f.c().Beginner->isVisible(), föregående(f)->isVisible(),
