@@ -69,8 +69,10 @@ inline bool waitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-// Loudness (root mean square of 16-bit samples) of what the null sink plays over the next
-// milliseconds, or -1 when nothing could be recorded.
+// Loudness (root mean square of 16-bit samples) of the next milliseconds of what the null sink
+// plays, or -1 when that much could not be recorded. The sink runs behind the clock, and
+// further behind on a loaded machine: so this waits for the amount of sound it asks for, not
+// for the time.
 inline double soundLevel(int ms)
 {
     QProcess recorder;
@@ -80,13 +82,20 @@ inline double soundLevel(int ms)
                     QStringLiteral("--rate=8000"), QStringLiteral("--latency-msec=20")});
     if (!recorder.waitForStarted(5000))
         return -1.0;
-    QTest::qWait(ms);
+    const qsizetype wanted = qsizetype(8000) * ms / 1000 * 2;
+    QByteArray data;
+    QElapsedTimer waited;
+    waited.start();
+    while (data.size() < wanted && waited.elapsed() < 4 * ms + 10000) {
+        QTest::qWait(20);
+        data += recorder.readAllStandardOutput();
+    }
     recorder.terminate();
     recorder.waitForFinished(5000);
-    const QByteArray data = recorder.readAllStandardOutput();
+    if (data.size() < wanted)
+        return -1.0;
+    data.truncate(wanted);
     const qsizetype samples = data.size() / 2;
-    if (samples < 8000 * ms / 1000 / 2)
-        return -1.0; // not even half the time recorded
     double sum = 0.0;
     for (qsizetype i = 0; i < samples; ++i) {
         const auto low = static_cast<quint8>(data[2 * i]);
