@@ -178,11 +178,7 @@ class Desktop:
         in turn with the events the display sent it before."""
         self.pings += 1
         token = self.pings
-        target = self.x.create_resource_object("window", window)
-        target.send_event(xevent.ClientMessage(
-            window=target, client_type=self.atoms["WM_PROTOCOLS"],
-            data=(32, [self.atoms["_NET_WM_PING"], X.CurrentTime, window, token, 0])))
-        self.x.flush()
+        target = self.send_protocol(window, "_NET_WM_PING", window, token)
         deadline = time.monotonic() + timeout
         while True:
             while self.x.pending_events():
@@ -208,11 +204,18 @@ class Desktop:
 
     def close_window(self, window):
         """Asks a window to close, as a window manager's close box does (WM_DELETE_WINDOW)."""
+        self.send_protocol(window, "WM_DELETE_WINDOW")
+
+    def send_protocol(self, window, protocol, *data):
+        """Sends the window a WM_PROTOCOLS message, as a window manager does; returns the
+        window."""
         target = self.x.create_resource_object("window", window)
+        words = [self.atoms[protocol], X.CurrentTime, *data]
         target.send_event(xevent.ClientMessage(
             window=target, client_type=self.atoms["WM_PROTOCOLS"],
-            data=(32, [self.atoms["WM_DELETE_WINDOW"], X.CurrentTime, 0, 0, 0])))
+            data=(32, words + [0] * (5 - len(words)))))
         self.x.flush()
+        return target
 
     def grab(self, x0, y0, x1, y1):
         """The pixels of a box of the screen, as shown."""

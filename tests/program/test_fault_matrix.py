@@ -131,7 +131,7 @@ def sound_server_pid():
     raise AssertionError("the private sound server is not running")
 
 
-class FinaleRow(unittest.TestCase):
+class FinaleRow(sound.Listening, unittest.TestCase):
     """One run of the game to its finale, and what every row checks afterwards."""
 
     needs_sound = True
@@ -145,12 +145,6 @@ class FinaleRow(unittest.TestCase):
 
     def tearDown(self):
         self.game.close(self)
-
-    def record(self, seconds, name):
-        return sound.FinaleSoundTest.record(self, seconds, name)
-
-    def hear_the_tune(self, name):
-        return sound.FinaleSoundTest.hear_the_tune(self, name)
 
     def reach_finale(self, tune=None):
         """Plays a one-player contest to its end, with the given bytes as an existing tune file

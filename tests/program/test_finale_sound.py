@@ -33,16 +33,9 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-class FinaleSoundTest(unittest.TestCase):
-    def setUp(self):
-        self.assertIn("PULSE_SERVER", os.environ, "run under tests/support/with-pulse")
-        self.game = Game(BINARY, SHOTS)
-        self.game.open_game_window()
-        self.game.remember_empty_places()
-        self.game.start_contest("Vinnare")
-
-    def tearDown(self):
-        self.game.close(self)
+class Listening:
+    """What a test case hears from the private sound server's sink, for the game it runs
+    (self.game)."""
 
     def record(self, seconds, name):
         """The RMS of the next `seconds` of what the sink plays. The null sink runs behind the
@@ -83,6 +76,18 @@ class FinaleSoundTest(unittest.TestCase):
             if levels[-1] > HEARD:
                 return levels[-1]
         self.fail("the tune is not heard: RMS " + ", ".join(f"{a:.4f}" for a in levels))
+
+
+class FinaleSoundTest(Listening, unittest.TestCase):
+    def setUp(self):
+        self.assertIn("PULSE_SERVER", os.environ, "run under tests/support/with-pulse")
+        self.game = Game(BINARY, SHOTS)
+        self.game.open_game_window()
+        self.game.remember_empty_places()
+        self.game.start_contest("Vinnare")
+
+    def tearDown(self):
+        self.game.close(self)
 
     def test_the_tune_plays_to_its_end_and_the_game_goes_on(self):
         self.game.play_until_the_end()
