@@ -367,10 +367,23 @@ class SoundSwitchedOff(FinaleRow):
         desktop.key("Down")
         desktop.key("Return")
         settings = os.path.join(self.game.config_home, "vorlen.conf")
+
+        def sound_off_in_settings():
+            if not os.path.exists(settings):
+                return False
+            with open(settings, encoding="utf-8") as conf:
+                return "sound=false" in conf.read()
+
         deadline = time.monotonic() + 10
-        while not (os.path.exists(settings) and "sound=false" in open(settings).read()):
+        while not sound_off_in_settings():
             self.assertLess(time.monotonic(), deadline, "the choice is written to the settings")
             time.sleep(0.1)
+        # The choice is written before the menu has gone: what the game window looks like
+        # without it is remembered once the menu is gone and the window drawn again under it.
+        while len(desktop.windows(pid)) > 1:
+            self.assertLess(time.monotonic(), deadline + 5, "Return closes the menu")
+            time.sleep(0.1)
+        self.game.settle()
 
         self.game.remember_empty_places()
         self.game.start_contest("Vinnare")
