@@ -1,23 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/program.h"
 
-#include <QCoreApplication>
-#include <QSettings>
+#include "app/settings.h"
 
 namespace vorlen {
-
-namespace {
-
-const QString SoundKey = QStringLiteral("sound");
-
-// The player's settings file, named after the program alone (~/.config/vorlen.conf): an
-// organisation name would also move the user's data folder, where the tune may be kept.
-QSettings settingsFile()
-{
-    return QSettings(QSettings::UserScope, QCoreApplication::applicationName());
-}
-
-} // namespace
 
 Program::Program(Services services) : m_services(std::move(services)) {}
 
@@ -40,9 +26,8 @@ void Program::NoOption_Click()
     m_arena = std::make_unique<DiceArena>();
     // The sound switch keeps the player's last choice; it is on until they turn it off.
     QAction* sound = m_arena->soundSwitch();
-    sound->setChecked(settingsFile().value(SoundKey, true).toBool());
-    QObject::connect(sound, &QAction::toggled, sound,
-                     [](bool on) { settingsFile().setValue(SoundKey, on); });
+    sound->setChecked(soundChoice());
+    QObject::connect(sound, &QAction::toggled, sound, &keepSoundChoice);
     m_procedures = new ArenaProcedures(m_state, *m_arena, m_services);
     m_procedures->Form_Load();
 }

@@ -3,6 +3,7 @@
 // what the game window shows first, how its controls lie over each other, and the way out.
 
 #include "app/program.h"
+#include "app/settings.h"
 #include "tests/support/scripted_random.h"
 #include "tests/support/widget_test_main.h"
 #include "tune/tune_file.h"
@@ -10,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -18,6 +20,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace vorlen;
 
@@ -286,6 +290,58 @@ private slots:
             QCOMPARE(sound->isChecked(), expected);
             sound->trigger(); // back on for the next run
         }
+    }
+
+    // Whatever stands where the settings file belongs, the game opens and the switch works for
+    // the run. Only a regular file, or a link to one, is read and written: a FIFO there would
+    // block the game for good, and it is left as it is.
+    void theSettingsEntryCannotStopTheGame_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<bool>("fifo");
+        QTest::addColumn<bool>("soundAtStart");
+        QTest::newRow("FIFO") << false << true << true;
+        QTest::newRow("link to a FIFO") << true << true << true;
+        QTest::newRow("link to a file") << true << false << false;
+    }
+
+    void theSettingsEntryCannotStopTheGame()
+    {
+        QFETCH(bool, link);
+        QFETCH(bool, fifo);
+        QFETCH(bool, soundAtStart);
+        const QString file = settingsPath();
+        QTemporaryDir elsewhere;
+        const QString target = link ? elsewhere.filePath(QStringLiteral("kept.conf")) : file;
+        QFile::remove(file);
+        if (fifo) {
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        } else {
+            QFile kept(target);
+            QVERIFY(kept.open(QIODevice::WriteOnly));
+            QVERIFY(kept.write("[General]\nsound=false\n") > 0);
+        }
+        if (link)
+            QVERIFY(QFile::link(target, file));
+
+        m_program = std::make_unique<Program>(
+            Services{m_random, {}, [this] { ++m_ends; }, m_dir.path(), 0.05});
+        m_program->start();
+        QAction* sound = openGameWindow().soundSwitch();
+        QCOMPARE(sound->isChecked(), soundAtStart);
+        sound->trigger();
+        QCOMPARE(sound->isChecked(), !soundAtStart);
+
+        QCOMPARE(QFileInfo(file).isSymLink(), link);
+        struct stat entry
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &entry), 0);
+        QCOMPARE(S_ISFIFO(entry.st_mode), fifo);
+        if (!fifo) // the choice went through the link into its file
+            QCOMPARE(QSettings(target, QSettings::IniFormat).value(QStringLiteral("sound")),
+                     QVariant(QStringLiteral("true")));
+        QFile::remove(file);
     }
 
     void quitButtonEndsTheProgram()
