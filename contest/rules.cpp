@@ -62,13 +62,44 @@ QString standingsLine(int rank, const QString& name, std::int16_t total)
            QString::number(total) + QStringLiteral(" poäng");
 }
 
+namespace {
+
+bool breaksTheLine(QChar c)
+{
+    const QChar::Category kind = c.category();
+    return kind == QChar::Other_Control || kind == QChar::Separator_Line ||
+           kind == QChar::Separator_Paragraph;
+}
+
+// The invisible controls that open or close an embedding, an override or an isolate. A name is
+// shown in an isolate of its own; one of these inside it could close that isolate early and
+// reorder the rest of the line. The Arabic letter mark is blanked with them: it can turn the
+// direction of what stands around it. The marks that only lean one way (U+200E, U+200F) stay.
+bool changesTheDirection(QChar c)
+{
+    switch (c.direction()) {
+    case QChar::DirLRE:
+    case QChar::DirRLE:
+    case QChar::DirLRO:
+    case QChar::DirRLO:
+    case QChar::DirPDF:
+    case QChar::DirLRI:
+    case QChar::DirRLI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+        return true;
+    default:
+        return c.unicode() == 0x061C;
+    }
+}
+
+} // namespace
+
 QString oneLineName(const QString& typed)
 {
     QString name = typed;
     for (QChar& c : name) {
-        const QChar::Category kind = c.category();
-        if (kind == QChar::Other_Control || kind == QChar::Separator_Line ||
-            kind == QChar::Separator_Paragraph)
+        if (breaksTheLine(c) || changesTheDirection(c))
             c = QLatin1Char(' ');
     }
     if (name.size() > MaxNameLength)

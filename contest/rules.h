@@ -48,8 +48,11 @@ QString standingsLine(int rank, const QString& name, std::int16_t total);
 // of average width in the game's 8.25 point font. A longer name could only be cut off.
 inline constexpr int MaxNameLength = 16;
 
-// A typed name on one line: line breaks, tabs and other control characters become blanks, and
-// it is cut to MaxNameLength without splitting a character. Everything else stays as typed.
+// A typed name on one line, in its own order: line breaks, tabs and other control characters
+// become blanks, and so do the invisible controls that open or close an embedding, override or
+// isolate of writing direction (U+202A-U+202E, U+2066-U+2069, U+061C). It is cut to
+// MaxNameLength without splitting a character. Everything else, letters of any script
+// included, stays as typed.
 QString oneLineName(const QString& typed);
 
 // What a screen reader says for a die: "Tärning 3: sexa", or "Tärning 3" before any throw

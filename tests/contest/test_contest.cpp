@@ -426,7 +426,16 @@ private slots:
                                 << QStringLiteral("<b>fet</b><img>");
         QTest::newRow("blanks kept") << QStringLiteral("  Eva  ") << QStringLiteral("  Eva  ");
         QTest::newRow("right-to-left override")
-            << QStringLiteral("\u202EÅsa") << QStringLiteral("\u202EÅsa");
+            << QStringLiteral("\u202EÅsa") << QStringLiteral(" Åsa");
+        // Its own end of isolate would close the name's isolate early, and the override after
+        // it would then run to the end of the line.
+        QTest::newRow("closing isolate and override")
+            << QStringLiteral("Bo\u2069\u202Eabc") << QStringLiteral("Bo  abc");
+        QTest::newRow("every direction control")
+            << QStringLiteral("A\u202AB\u202BC\u202CD\u202DE\u2066F\u2067G\u2068\u061CH")
+            << QStringLiteral("A B C D E F G  H");
+        QTest::newRow("direction marks kept")
+            << QStringLiteral("Eva\u200F\u200E") << QStringLiteral("Eva\u200F\u200E");
         QTest::newRow("Arabic") << QStringLiteral("سارة") << QStringLiteral("سارة");
         QTest::newRow("Hebrew") << QStringLiteral("שרה") << QStringLiteral("שרה");
         QTest::newRow("pasted line break")
@@ -459,23 +468,6 @@ private slots:
         QCOMPARE(line->textFormat(), Qt::PlainText);
         QCOMPARE(line->caption(), QStringLiteral("1.  ") + kept + QStringLiteral("   50 poäng"));
         checkIsolated(line->text(), 4, kept, QStringLiteral("   50 poäng"), *line);
-    }
-
-    // An override in a name reverses the name and nothing else: the line looks exactly like the
-    // line of a name typed in that reversed order.
-    void anOverrideStaysInsideTheName()
-    {
-        const auto looks = [](const QString& name) {
-            ArenaFixture f;
-            f.startContest({name});
-            f.throwFaces({1, 1, 2, 2, 2, 2});
-            return std::pair{f.c().Player[1]->grab().toImage(),
-                             f.c().ShowResult[1]->grab().toImage()};
-        };
-        const auto overridden = looks(QStringLiteral("\u202EAsa"));
-        const auto reversed = looks(QStringLiteral("asA"));
-        QCOMPARE(overridden.first, reversed.first);
-        QCOMPARE(overridden.second, reversed.second);
     }
 
     // What a screen reader finds after a throw: each die by its face, and on the button that
