@@ -43,7 +43,7 @@ constexpr std::chrono::milliseconds StandingStill{3000};
 
 ArenaProcedures::ArenaProcedures(ContestState& state, DiceArena& window, const Services& services)
     : QObject(&window), m_state(state), m_window(window), m_c(window.controls()),
-      m_services(services), m_turns(state, services.random)
+      m_throwFont(m_c.Player[1]->font()), m_services(services), m_turns(state, services.random)
 {
     connect(&window, &DiceArena::beginnerClicked, this, &ArenaProcedures::Beginner_Click);
     connect(&window, &DiceArena::counterClicked, this, &ArenaProcedures::Counter_Click);
@@ -106,7 +106,8 @@ void ArenaProcedures::Counter_Click(int index)
     for (int i = 1; i <= m_state.PlayerCount; ++i) {
         m_state.PlayerNames[i] = askName(i);
         const QString& name = m_state.PlayerNames[i];
-        m_c.Player[i]->setCaption(name + Kastar, nameInLine(name, *m_c.Player[i], Kastar) + Kastar);
+        m_c.Player[i]->setCaption(name + Kastar,
+                                  nameOnButton(name, *m_c.Player[i], Kastar, m_throwFont) + Kastar);
         m_c.Player[i]->setAccessibleDescription(QString()); // no throw of this contest yet
     }
     m_c.Resultat->setCaption(QString());

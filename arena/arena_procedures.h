@@ -62,6 +62,7 @@ private:
     ContestState& m_state;
     DiceArena& m_window;
     ArenaControls& m_c;
+    const QFont m_throwFont;    // the throw buttons' font as the window made them
     const Services& m_services; // the program's, which outlives its windows
     Turns m_turns;
 };

@@ -154,6 +154,21 @@ QString nameInLine(const QString& name, const QWidget& control, const QString& r
     return QChar(0x2068) + shown + QChar(0x2069); // first-strong isolate ... pop isolate
 }
 
+QString nameOnButton(const QString& name, QPushButton& button, const QString& rest, QFont font)
+{
+    qreal size = font.pointSizeF();
+    for (;;) {
+        if (size > 0) {
+            font.setPointSizeF(size);
+            button.setFont(font);
+        }
+        const QString shown = nameInLine(name, button, rest);
+        size -= 0.25;
+        if (QStringView(shown).sliced(1, shown.size() - 2) == name || size < MinNamePointSize)
+            return shown;
+    }
+}
+
 void installFontSubstitutes()
 {
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));

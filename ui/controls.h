@@ -99,6 +99,13 @@ void keepTextReadable(QWidget* control, QPalette::ColorRole face, QPalette::Colo
 // and it is shortened with "…" where the whole line would not fit the control otherwise.
 QString nameInLine(const QString& name, const QWidget& control, const QString& rest);
 
+// A player's name on a push button, with `rest` after it: the button's font shrinks from
+// `font`, a quarter point at a time down to MinNamePointSize, until the whole name fits; a name
+// too long even then is shortened with "…" at the smallest size. Sets the button's font and
+// returns the text to show, isolated as nameInLine's is.
+inline constexpr qreal MinNamePointSize = 7.0;
+QString nameOnButton(const QString& name, QPushButton& button, const QString& rest, QFont font);
+
 // The game's one font face, "MS Sans Serif", which Debian lacks: Liberation Sans has the
 // closest metrics. Call once before any window is made.
 void installFontSubstitutes();

@@ -10,6 +10,8 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextLayout>
 
 using namespace vorlen;
@@ -468,6 +470,58 @@ private slots:
         QCOMPARE(line->textFormat(), Qt::PlainText);
         QCOMPARE(line->caption(), QStringLiteral("1.  ") + kept + QStringLiteral("   50 poäng"));
         checkIsolated(line->text(), 4, kept, QStringLiteral("   50 poäng"), *line);
+    }
+
+    // A throw button is 89 pixels wide: a name of up to ten letters shows whole with " kastar",
+    // in a smaller font where it must (never below 7 points); a longer one is shortened with
+    // "…" at that size. The button keeps its size and place, and a screen reader the whole name.
+    void namesShowWholeOnTheirThrowButtons_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("short") << QStringLiteral("Bo") << true;
+        QTest::newRow("Elisabeth") << QStringLiteral("Elisabeth") << true;
+        QTest::newRow("Margareta") << QStringLiteral("Margareta") << true;
+        QTest::newRow("Kristoffer") << QStringLiteral("Kristoffer") << true;
+        QTest::newRow("Alexander") << QStringLiteral("Alexander") << true;
+        QTest::newRow("Wilhelmina") << QStringLiteral("Wilhelmina") << true;
+        QTest::newRow("sixteen letters") << QStringLiteral("Maximiliana Berg") << false;
+    }
+
+    void namesShowWholeOnTheirThrowButtons()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, whole);
+        ArenaFixture f;
+        f.startContest({QStringLiteral("Bo"), name});
+        PushButton* button = f.c().Player[2];
+        QCOMPARE(button->geometry(), f.c().Player[1]->geometry());
+        QCOMPARE(button->size(), QSize(89, 25));
+        QCOMPARE(button->accessibleName(), name + QStringLiteral(" kastar"));
+
+        const qreal size = button->font().pointSizeF();
+        QVERIFY2(size >= MinNamePointSize, qPrintable(QString::number(size)));
+        QCOMPARE(f.c().Player[1]->font().pointSizeF(), 8.25);
+
+        QString shown = button->text();
+        shown.remove(QChar(0x2068))
+            .remove(QChar(0x2069))
+            .replace(QStringLiteral("&&"), QStringLiteral("&"));
+        QCOMPARE(shown == name + QStringLiteral(" kastar"), whole);
+        if (!whole)
+            QVERIFY(shown.endsWith(QStringLiteral("… kastar")));
+        // What is drawn fits the area the style draws a button's caption in.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const int room =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+        QVERIFY(QFontMetrics(button->font()).horizontalAdvance(shown) <= room);
+
+        // The next contest starts afresh: a short name is back at the window's size.
+        f.throwFaces({6, 6, 6, 6, 6, 6});
+        QVERIFY(f.c().Beginner->isVisible());
+        f.startContest({QStringLiteral("Bo"), QStringLiteral("Eva")});
+        QCOMPARE(button->font().pointSizeF(), 8.25);
     }
 
     // What a screen reader finds after a throw: each die by its face, and on the button that
