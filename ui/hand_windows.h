@@ -2,7 +2,7 @@
 #pragma once
 
 // The windows a player opens beside the game and closes again: the rules with the points table
-// (F1), and "Om Vorlen". Neither takes part in the contest: opening and closing one leaves the
+// (F1), and "Om Vorlen". Neither touches the contest: opening and closing one leaves the
 // turn, the focus and the finale as they were.
 
 #include "ui/picture.h"
