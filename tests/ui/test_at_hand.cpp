@@ -132,6 +132,28 @@ private slots:
         QCOMPARE(f.ends, 0);
     }
 
+    // Before the game the title window shows the rules itself; F1 there opens the same
+    // window all the same, and Ctrl+Q closes the title window as its close box does.
+    void theTitleWindowKnowsTheSameKeys()
+    {
+        QTemporaryDir dir;
+        test::ScriptedRandom random;
+        Program program(Services{random, {}, [] {}, dir.path(), 0.05});
+        program.start();
+        TitleForm& title = program.titleForm();
+        QVERIFY(QTest::qWaitForWindowActive(&title));
+        press(Qt::Key_F1);
+        QVERIFY(program.rulesWindow());
+        QTRY_COMPARE(activeWindow(), static_cast<QWidget*>(program.rulesWindow()));
+        press(Qt::Key_Escape);
+        QTRY_COMPARE(activeWindow(), static_cast<QWidget*>(&title));
+        QCOMPARE(title.focusWidget(), static_cast<QWidget*>(title.NoOption()));
+
+        press(Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!title.isVisible());
+        QVERIFY(!program.diceArena());
+    }
+
     // Ctrl+Q takes the quit button's way out in every state where that button can be
     // clicked, from whichever of the game's windows has the keyboard; in the name dialog,
     // which holds the keyboard alone, it does nothing, and neither does F1.
