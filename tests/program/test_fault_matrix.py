@@ -371,7 +371,8 @@ class SoundSwitchedOff(FinaleRow):
         desktop.key("shift+F10")
         while len(desktop.windows(pid)) < 2:
             time.sleep(0.1)
-        desktop.key("Down")
+        # "Ljud" is the menu's third entry, after "Regler" and "Om Vorlen".
+        desktop.key("Down", "Down", "Down")
         desktop.key("Return")
         settings = os.path.join(self.game.config_home, "vorlen.conf")
 
