@@ -4,6 +4,7 @@
 #include "tune/midi_file.h"
 #include "tune/pulse_output.h"
 #include "tune/safe_file.h"
+#include "tune/sound_fonts.h"
 #include "tune/sound_library_messages.h"
 
 #include <fluidsynth.h>
@@ -19,7 +20,6 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -40,15 +40,6 @@ fluid_synth_t* newSynth(fluid_settings_t* settings)
     const __lsan::ScopedDisabler libraryStart;
 #endif
     return new_fluid_synth(settings);
-}
-
-// A SoundFont named in the list but not on this desktop is passed over before FluidSynth is
-// asked for it: each of its loaders would try to open the file in turn, and libinstpatch's
-// (FluidSynth 2.4) keeps the error it gets back, a little memory for every missing name.
-bool isFile(const std::string& path)
-{
-    std::error_code error;
-    return !path.empty() && std::filesystem::is_regular_file(path, error);
 }
 
 // Far above any tune the game carries; keeps a stray huge file from being read into memory.
@@ -196,9 +187,14 @@ bool FluidPlayer::open(const FluidPlayerOptions& options)
     m_synth = newSynth(m_settings);
     if (!m_synth)
         return false;
+    // A SoundFont named in the list but not on this desktop is passed over before FluidSynth
+    // is asked for it: each of its loaders would try to open the file in turn, and
+    // libinstpatch's (FluidSynth 2.4) keeps the error it gets back, a little memory for every
+    // missing name.
     const bool loaded = std::any_of(
         options.soundFonts.begin(), options.soundFonts.end(), [this](const std::string& path) {
-            return isFile(path) && fluid_synth_sfload(m_synth, path.c_str(), 1) != FLUID_FAILED;
+            return isSoundFontFile(path) &&
+                   fluid_synth_sfload(m_synth, path.c_str(), 1) != FLUID_FAILED;
         });
     if (!loaded)
         return false;
@@ -470,12 +466,7 @@ std::vector<std::string> generalMidiSoundFonts()
         }
         delete_fluid_settings(settings);
     }
-    // Debian's General MIDI fonts: the chosen default in both forms, then each package's font.
-    for (const char* path :
-         {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf3/default-GM.sf3",
-          "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf3/MuseScore_General.sf3",
-          "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf3/FluidR3Mono_GM.sf3",
-          "/usr/share/sounds/sf2/FluidR3_GS.sf2"}) {
+    for (const std::string& path : debianSoundFonts()) {
         if (std::find(fonts.begin(), fonts.end(), path) == fonts.end())
             fonts.emplace_back(path);
     }

@@ -78,11 +78,29 @@ DiceArena::DiceArena() : m_inner(new QWidget(this))
 
 void DiceArena::makeContextMenu()
 {
+    // Each entry with a key is an action of the window too, so that the key works without the
+    // menu, and the menu shows it beside the entry.
+    m_rules = new QAction(QStringLiteral("Regler"), this);
+    m_rules->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(m_rules, &QAction::triggered, this, &DiceArena::rulesAsked);
+    m_about = new QAction(QStringLiteral("Om Vorlen"), this);
+    connect(m_about, &QAction::triggered, this, &DiceArena::aboutAsked);
     m_sound = new QAction(QStringLiteral("Ljud"), this);
     m_sound->setCheckable(true);
     m_sound->setChecked(true);
+    // The quit button's own words, and its own way out.
+    m_quit = new QAction(QStringLiteral("Avluta programmet"), this);
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(m_quit, &QAction::triggered, this, &DiceArena::exiterClicked);
+    addActions({m_rules, m_quit});
+
     m_menu = new QMenu(this);
+    m_menu->setAccessibleName(QStringLiteral("Meny"));
+    m_menu->addActions({m_rules, m_about});
+    m_menu->addSeparator();
     m_menu->addAction(m_sound);
+    m_menu->addSeparator();
+    m_menu->addAction(m_quit);
     // Right click and the Menu key arrive as context-menu events; Shift+F10 does not on every
     // platform, so it is a shortcut of its own, wherever the focus is in the window.
     auto* shiftF10 = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);

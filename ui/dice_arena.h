@@ -31,9 +31,14 @@ public:
     ArenaControls& controls() { return m_controls; }
     // The control made from a row of the table, in table order.
     QObject* controlAt(int row) const { return m_byRow[row]; }
-    // "Ljud" in the window's context menu (right click, the Menu key, Shift+F10): checked while
-    // the finale's tune is to be heard. On when the window opens.
+    // The window's context menu (right click, the Menu key, Shift+F10): "Regler" (F1),
+    // "Om Vorlen", "Ljud", and "Avluta programmet" (Ctrl+Q), which ends the program exactly as
+    // the quit button does. The keys work wherever the focus is in the window.
+    QAction* rulesAction() const { return m_rules; }
+    QAction* aboutAction() const { return m_about; }
+    // "Ljud": checked while the finale's tune is to be heard. On when the window opens.
     QAction* soundSwitch() const { return m_sound; }
+    QAction* quitAction() const { return m_quit; }
     QMenu* contextMenu() const { return m_menu; }
 
 signals:
@@ -41,6 +46,8 @@ signals:
     void counterClicked(int index);
     void playerClicked(int index);
     void exiterClicked();
+    void rulesAsked();
+    void aboutAsked();
     void playTimerTicked();
     // The window is being closed (close box, system menu, or the desktop going down). The
     // handler ends the program; the window never refuses to close.
@@ -63,7 +70,10 @@ private:
     QWidget* m_inner;
     std::array<QObject*, ArenaControlTable.size()> m_byRow{};
     ArenaControls m_controls;
+    QAction* m_rules = nullptr;
+    QAction* m_about = nullptr;
     QAction* m_sound = nullptr;
+    QAction* m_quit = nullptr;
     QMenu* m_menu = nullptr;
 };
 

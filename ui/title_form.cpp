@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
+#include <QShortcut>
 #include <QStringList>
 
 #include <xcb/xcb.h>
@@ -39,6 +40,12 @@ TitleForm::TitleForm()
     keepTextReadable(m_noOption, QPalette::Button, QPalette::ButtonText);
     m_noOption->setFocus();
     connect(m_noOption, &QPushButton::clicked, this, &TitleForm::noOptionClicked);
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+            &TitleForm::rulesAsked);
+    // Ctrl+Q ends the program before the game as the close box does: there is no quit button
+    // here, and the title window is the only one open.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
+            &QWidget::close);
 }
 
 QString TitleForm::pictureText()

@@ -25,6 +25,8 @@ public:
 
 signals:
     void noOptionClicked();
+    // F1: the rules in a window of their own.
+    void rulesAsked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -18,7 +18,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 
 class AccessibilityBus:
@@ -148,3 +148,51 @@ def find(app, role=None, name=None, showing=None):
             continue
         found.append(node)
     return found
+
+
+class FocusWatch:
+    """What a screen reader hears as the focus moves: every object that takes the focus, in
+    turn, read as it takes it. A popup menu is no child of the application in the tree; a
+    screen reader learns of its entries only this way."""
+
+    def __init__(self):
+        self.heard = []
+        self._listener = Atspi.EventListener.new(self._focused)
+        self._listener.register("object:state-changed:focused")
+
+    def _focused(self, event):
+        if not event.detail1:
+            return
+        source = event.source
+        keys = []
+        if "Action" in source.get_interfaces():
+            keys = [Atspi.Action.get_key_binding(source, i)
+                    for i in range(Atspi.Action.get_n_actions(source))]
+        states = source.get_state_set()
+        self.heard.append({"role": role_name(source), "name": source.get_name() or "",
+                           "key": next((k for k in keys if k), ""),
+                           "checked": states.contains(Atspi.StateType.CHECKED),
+                           "in": (source.get_parent().get_name() or "")
+                           if source.get_parent() else ""})
+
+    def pump(self):
+        """Lets the events that have come in reach this watch."""
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def wait_for(self, count, what, role=None, timeout=30):
+        """The first `count` objects (of that role) that have taken the focus since the last
+        clear(), once they have."""
+        def enough():
+            self.pump()
+            found = [h for h in self.heard if role is None or h["role"] == role]
+            return found[:count] if len(found) >= count else None
+        return wait_until(enough, what, timeout)
+
+    def clear(self):
+        self.pump()
+        self.heard = []
+
+    def close(self):
+        self._listener.deregister("object:state-changed:focused")

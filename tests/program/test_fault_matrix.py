@@ -260,6 +260,13 @@ class QuittingDuringTheFinale(FinaleRow):
     def test_close_box(self):
         self.during_the_tune(lambda: self.game.desktop.close_window(self.game.arena), (0,))
 
+    def test_ctrl_q(self):
+        def ctrl_q():
+            desktop = self.game.desktop
+            desktop.run("xdotool", "windowfocus", "--sync", str(self.game.arena), check=False)
+            desktop.key("ctrl+q")
+        self.during_the_tune(ctrl_q, (0,))
+
     def test_sigterm(self):
         # The desktop ending the session: the program ends as any program does on SIGTERM.
         self.during_the_tune(lambda: self.game.process.send_signal(signal.SIGTERM),
@@ -364,7 +371,8 @@ class SoundSwitchedOff(FinaleRow):
         desktop.key("shift+F10")
         while len(desktop.windows(pid)) < 2:
             time.sleep(0.1)
-        desktop.key("Down")
+        # "Ljud" is the menu's third entry, after "Regler" and "Om Vorlen".
+        desktop.key("Down", "Down", "Down")
         desktop.key("Return")
         settings = os.path.join(self.game.config_home, "vorlen.conf")
 

@@ -33,7 +33,7 @@ from PIL import Image, ImageChops  # noqa: E402
 from desktop import Desktop  # noqa: E402
 
 IMAGES = os.path.join(HERE, "images")
-NAMES = ("title", "start", "round", "finale")
+NAMES = ("title", "start", "rules", "about", "round", "finale")
 REFERENCE_SCALES = (1, 2)
 TOLERANCE = 16
 

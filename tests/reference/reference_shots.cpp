@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Plays one scripted game in the real windows and saves what the screen shows at four moments:
-// the title window, the game window at start, a three-player contest in its second round, and
-// the finale. The program's own wiring runs, with fixed dice, fixed names and a silent tune
-// player, so every run on the same display at the same scale gives the same pixels.
+// Plays one scripted game in the real windows and saves what the screen shows at six moments:
+// the title window, the game window at start, the rules and "Om Vorlen" opened from it, a
+// three-player contest in its second round, and the finale. The program's own wiring runs, with
+// fixed dice, fixed names and a silent tune player, so every run on the same display at the same
+// scale gives the same pixels.
 //
 //     reference_shots OUTDIR
 //
@@ -93,6 +94,16 @@ int main(int argc, char* argv[])
     if (!arena || !QTest::qWaitForWindowExposed(arena, 20000))
         fail("the game window did not appear");
     shoot(arena, out, QStringLiteral("start"));
+
+    // The windows at hand, opened as the context menu opens them. "Om Vorlen" names a fixed
+    // SoundFont: the one this machine has would change the picture from one machine to another.
+    arena->rulesAction()->trigger();
+    shoot(program.rulesWindow(), out, QStringLiteral("rules"));
+    program.rulesWindow()->close();
+    arena->aboutAction()->trigger();
+    program.aboutBox()->setSoundFont(QStringLiteral("/usr/share/sounds/sf2/default-GM.sf2"));
+    shoot(program.aboutBox(), out, QStringLiteral("about"));
+    program.aboutBox()->close();
 
     ArenaControls& c = arena->controls();
     ArenaProcedures& procedures = *program.procedures();

@@ -225,9 +225,10 @@ private slots:
         QCOMPARE(seenControls(arena), seenBefore); // the face images stay out of sight
     }
 
-    // "Ljud" sits in the window's context menu, however a player opens it: a right click
-    // anywhere in the window, Shift+F10, or the Menu key (which the platform hands over as a
-    // keyboard context-menu event to the focused control).
+    // The window's context menu, however a player opens it: a right click anywhere in the
+    // window, Shift+F10, or the Menu key (which the platform hands over as a keyboard
+    // context-menu event to the focused control). Its entries read in Swedish, each with its
+    // key beside it; "Ljud" among them.
     void theContextMenuOffersTheSoundSwitch_data()
     {
         QTest::addColumn<QString>("how");
@@ -260,9 +261,16 @@ private slots:
         }
         QMenu* menu = arena.contextMenu();
         QTRY_VERIFY(menu->isVisible());
-        QCOMPARE(menu->actions().size(), 1);
-        QAction* sound = menu->actions().first();
-        QCOMPARE(sound, arena.soundSwitch());
+        QStringList entries;
+        for (QAction* entry : menu->actions()) {
+            if (!entry->isSeparator())
+                entries << entry->text() + QLatin1Char('|') + entry->shortcut().toString();
+        }
+        QCOMPARE(entries, QStringList({QStringLiteral("Regler|F1"), QStringLiteral("Om Vorlen|"),
+                                       QStringLiteral("Ljud|"),
+                                       QStringLiteral("Avluta programmet|Ctrl+Q")}));
+        QAction* sound = arena.soundSwitch();
+        QVERIFY(menu->actions().contains(sound));
         QCOMPARE(sound->text(), QStringLiteral("Ljud"));
         QVERIFY(sound->isCheckable());
         QVERIFY(sound->isChecked()); // on by default
