@@ -9,7 +9,7 @@ import unittest
 
 from gi.repository import GLib
 
-from accessibility import wait_until, walk
+from accessibility import Atspi, find, wait_until, walk
 from desktop import GAME_CAPTION, Game
 from test_finale_sound import TUNE_SECONDS
 from wayland import WaylandDesktop, toplevel_requests
@@ -61,15 +61,23 @@ class WaylandTest(unittest.TestCase):
         field[0].accessible.set_text_contents("Vinnare")
         self.press("push button", "OK", under=dialog.accessible)
 
-        # A press that comes while the dice roll is dropped by the game, as a click is.
+        # A press that comes while the dice roll is dropped by the game, as a click is. A press
+        # holds the button down for a moment before it clicks it, and another press meanwhile
+        # starts that moment again: the next press waits until the button is up. The button
+        # and the finale's line stay the same objects throughout: only their state is read
+        # again.
+        throw = wait_until(lambda: self.shown("push button", "Vinnare kastar"),
+                           "the throw button").accessible
+        finale = find(self.app, role="label", name="Tävlingen klar !")[0].accessible
         presses = 0
-        while ("label", "Tävlingen klar !") not in (shown := self.controls()):
+        deadline = time.monotonic() + 300
+        while not is_showing(finale):
             self.assertIsNone(self.game.process.poll(), "the game ended by itself")
-            self.assertLess(presses, 2000, "a one-player contest ends long before this")
-            throw = shown.get(("push button", "Vinnare kastar"))
-            if throw:
-                press(throw.accessible)
+            self.assertLess(time.monotonic(), deadline, "a one-player contest ends long before")
+            if is_showing(throw) and not has_state(throw, Atspi.StateType.PRESSED):
+                press(throw)
                 presses += 1
+            time.sleep(0.05)
         seen = time.monotonic()
         print(f"\nthe contest took {presses} presses of the throw button", flush=True)
 
@@ -89,6 +97,15 @@ class WaylandTest(unittest.TestCase):
         toplevels = toplevel_requests(self.game.console_output())
         self.assertEqual([t["set_title"][-1] for t in toplevels], ["", GAME_CAPTION, "Vorlen"])
         self.assertEqual({app_id for t in toplevels for app_id in t["set_app_id"]}, {APP_ID})
+
+
+def has_state(accessible, state):
+    accessible.clear_cache()
+    return accessible.get_state_set().contains(state)
+
+
+def is_showing(accessible):
+    return has_state(accessible, Atspi.StateType.SHOWING)
 
 
 def press(accessible):
