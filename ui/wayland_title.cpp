@@ -30,7 +30,9 @@ xdg_toplevel* toplevelOf(QWindow* window)
 class EmptyTitle : public QObject
 {
 public:
-    explicit EmptyTitle(QWindow* window) : QObject(window) {}
+    static constexpr const char* Name = "vorlen-empty-title";
+
+    explicit EmptyTitle(QWindow* window) : QObject(window) { setObjectName(QLatin1String(Name)); }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -53,8 +55,9 @@ private:
 
 void keepWaylandTitleEmpty(QWindow* window)
 {
+    // Found by name: without a meta-object of its own, a search by type would take any child.
     if (!window || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ||
-        window->findChild<EmptyTitle*>(QString(), Qt::FindDirectChildrenOnly))
+        window->findChild<QObject*>(QLatin1String(EmptyTitle::Name), Qt::FindDirectChildrenOnly))
         return;
     window->installEventFilter(new EmptyTitle(window));
 }
