@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/title_form.h"
 
+#include "ui/wayland_title.h"
 #include "ui/windows.h"
 
 #include <QFile>
@@ -81,12 +82,14 @@ void TitleForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     clearNetWindowName();
+    keepWaylandTitleEmpty(windowHandle());
 }
 
 void TitleForm::clearNetWindowName()
 {
     // Qt never leaves a title bar empty: for an empty title it puts the program's name into
-    // _NET_WM_NAME, which desktops prefer. The title window's bar is meant to stay blank.
+    // _NET_WM_NAME, which desktops prefer. The title window's bar is meant to stay blank (on
+    // Wayland, keepWaylandTitleEmpty sees to it).
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
         return;

@@ -32,7 +32,9 @@ class AccessibilityBus:
         self.env.pop("AT_SPI_BUS_ADDRESS", None)
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.address
         os.environ.pop("AT_SPI_BUS_ADDRESS", None)
-        os.environ["DISPLAY"] = display_env["DISPLAY"]
+        os.environ.pop("DISPLAY", None)
+        if "DISPLAY" in display_env:
+            os.environ["DISPLAY"] = display_env["DISPLAY"]
         # The launcher starts the accessibility bus and its registry, and ends them when the
         # session bus goes.
         self.launcher = subprocess.Popen(
@@ -53,12 +55,7 @@ class AccessibilityBus:
 
     def close(self):
         # The launcher stops the accessibility bus and the registry it started.
-        self.launcher.terminate()
-        try:
-            self.launcher.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            os.killpg(self.launcher.pid, signal.SIGKILL)
-            self.launcher.wait(timeout=10)
+        stop_group(self.launcher)
         try:
             os.kill(self.daemon, signal.SIGTERM)
         except ProcessLookupError:
@@ -78,6 +75,19 @@ class AccessibilityBus:
                     continue
             return None
         return wait_until(find, f"process {pid} on the accessibility bus", timeout)
+
+
+def stop_group(process):
+    """Asks a process started in a session of its own to end; if it does not, ends its whole
+    process group."""
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait(timeout=10)
 
 
 def wait_until(condition, what, timeout=30, interval=0.1):

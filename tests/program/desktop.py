@@ -54,7 +54,8 @@ SESSION_VARIABLES = ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "PI
 
 def private_session(environ, display, folder):
     """The environment of a program on `display` that reaches nothing outside `folder`, the
-    display and, when there is one, the private sound server."""
+    display and, when there is one, the private sound server. With no display (None), the
+    program reaches no X display at all."""
     env = {name: value for name, value in environ.items()
            if name not in SESSION_VARIABLES
            and not (name.startswith("PULSE_") and PRIVATE_PULSE not in environ)}
@@ -64,7 +65,10 @@ def private_session(environ, display, folder):
     no_devices = os.path.join(folder, "asound.conf")
     with open(no_devices, "w", encoding="ascii") as conf:
         conf.write("# no sound devices\n")
-    env.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime, ALSA_CONFIG_PATH=no_devices,
+    env.pop("DISPLAY", None)
+    if display:
+        env["DISPLAY"] = display
+    env.update(XDG_RUNTIME_DIR=runtime, ALSA_CONFIG_PATH=no_devices,
                # Nothing listens there: no bus is found, and none is started either.
                DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(runtime, "no-bus"))
     env["PULSE_SERVER"] = environ.get(PRIVATE_PULSE) or \
@@ -270,8 +274,9 @@ class Game:
         failed, the pictures taken on the way and the last screen are written for a look. A
         sanitizer's report on the console fails the test."""
         keep = case is not None and test_failed(case)
-        if keep:
-            self.moments["last-screen.png"] = self.desktop.screenshot()
+        last_screen = self.desktop.screenshot() if keep else None
+        if last_screen is not None:
+            self.moments["last-screen.png"] = last_screen
         if self.process.poll() is None:
             self.process.kill()
         self.process.wait(timeout=10)

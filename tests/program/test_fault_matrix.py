@@ -10,7 +10,6 @@ that the rows run side by side. Rows with sound run under tests/support/with-pul
 import hashlib
 import io
 import os
-import re
 import shutil
 import signal
 import subprocess
@@ -25,18 +24,8 @@ from desktop import STANDING_1, EXITER, Game
 
 BINARY = os.environ.get("VORLEN_BINARY", "")
 SHOTS = os.environ.get("VORLEN_SHOTS", "")
-HERE = os.path.dirname(os.path.abspath(__file__))
-CHUNKS = os.path.join(HERE, "..", "..", "tune", "tune_chunks.cpp")
-
-
-def carried_tune():
-    """The tune file the program carries, decoded from its chunk table."""
-    with open(CHUNKS, encoding="ascii") as table:
-        return bytes.fromhex("".join(re.findall(r'"([0-9A-F]{20})"', table.read())))
-
-
-TUNE = carried_tune()
-TUNE_SECONDS = mido.MidiFile(file=io.BytesIO(TUNE)).length
+TUNE = sound.TUNE
+TUNE_SECONDS = sound.TUNE_SECONDS
 # The longest the finale may wait for a tune that stopped sounding: a quarter more than the
 # tune, plus 3 s (the game's own limit), and room for this test's looks at the screen.
 FINALE_LIMIT = TUNE_SECONDS * 1.25 + 3 + 8
@@ -115,20 +104,8 @@ def read_only_folders(game):
 
 
 def sound_server_pid():
-    """The private sound server's process, found by the folder with-pulse made for it."""
-    folder = os.environ["PULSE_SERVER"][len("unix:"):].rsplit("/runtime/", 1)[0]
-    for pid in os.listdir("/proc"):
-        if not pid.isdigit():
-            continue
-        try:
-            with open(f"/proc/{pid}/cmdline", "rb") as f:
-                args = f.read().split(b"\0")
-        except OSError:
-            continue
-        if args and os.path.basename(args[0]) == b"pulseaudio" and \
-                any(folder.encode() in a for a in args):
-            return int(pid)
-    raise AssertionError("the private sound server is not running")
+    """The private sound server's process (pulseaudio, or pipewire), as with-pulse names it."""
+    return int(os.environ["VORLEN_SOUND_SERVER_PID"])
 
 
 class FinaleRow(sound.Listening, unittest.TestCase):
@@ -235,6 +212,7 @@ class SoundServerKilled(FinaleRow):
         print(f"\nserver killed {killed:.1f} s into the finale; the finale lasted {held:.1f} s "
               f"(tune {TUNE_SECONDS:.1f} s)", flush=True)
         # The tune's time by the clock, then a few seconds of a position standing still.
+        self.assertGreater(held, TUNE_SECONDS - 1.5)
         self.assertLess(held, TUNE_SECONDS + 8)
         self.quit_and_check_the_end()
 

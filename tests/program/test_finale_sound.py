@@ -1,10 +1,16 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The real program's finale, heard: played to the end on a private sound server whose null
-sink is recorded, with the program's processor use measured while the tune plays.
+sink is recorded, with the program's processor use measured while the tune plays, and the
+game's stream as the desktop's volume mixer lists it.
 
-Run under tests/support/with-pulse, which provides the server and the sink "nul".
+Run under tests/support/with-pulse, which provides the server and the sink "nul": PulseAudio,
+or PipeWire with its PulseAudio server.
 """
 
+import json
+import array
+import io
+import math
 import os
 import re
 import select
@@ -12,19 +18,58 @@ import subprocess
 import time
 import unittest
 
+import mido
+
 from desktop import EXITER, PLAYER_BOX, STANDING_1, Game
 
 BINARY = os.environ.get("VORLEN_BINARY", "")
 SHOTS = os.environ.get("VORLEN_SHOTS", "")
+HERE = os.path.dirname(os.path.abspath(__file__))
+CHUNKS = os.path.join(HERE, "..", "..", "tune", "tune_chunks.cpp")
 # RMS levels of the recordings: the tune is heard above the first, silence is below the second.
 HEARD = 0.005
 SILENT = 0.001
+SECOND = 44100 * 4  # bytes of sound in a second: 16-bit stereo at 44.1 kHz
+# What a volume mixer shows of the game's stream: its title, its subtitle, its icon, and the
+# role by which the server's policies treat it.
+STREAM = {"application.name": "Vorlen", "media.name": "Vorlen",
+          "application.icon_name": "se.vorlen.Vorlen", "media.role": "game"}
 
 
 def rms_of(raw_path):
     out = subprocess.run(["sox", "-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "2",
                           raw_path, "-n", "stat"], capture_output=True, text=True, check=True)
     return float(re.search(r"RMS\s+amplitude:\s+([0-9.]+)", out.stderr).group(1))
+
+
+def carried_tune():
+    """The tune file the program carries, decoded from its chunk table."""
+    with open(CHUNKS, encoding="ascii") as table:
+        return bytes.fromhex("".join(re.findall(r'"([0-9A-F]{20})"', table.read())))
+
+
+TUNE = carried_tune()
+# It sounds throughout, from its first note to its end.
+TUNE_SECONDS = mido.MidiFile(file=io.BytesIO(TUNE)).length
+
+
+def levels_of(raw_path):
+    """The RMS of each whole second of a recording."""
+    levels = []
+    with open(raw_path, "rb") as raw:
+        while len(block := raw.read(SECOND)) == SECOND:
+            samples = array.array("h", block)
+            levels.append(math.sqrt(sum(x * x for x in samples) / len(samples)) / 32768)
+    return levels
+
+
+def mixer_streams(pid):
+    """The properties of each stream that process pid plays, as the sound server lists them to
+    a volume mixer."""
+    listed = subprocess.run(["pactl", "--format=json", "list", "sink-inputs"],
+                            capture_output=True, text=True, check=True, timeout=30).stdout
+    return [stream["properties"] for stream in json.loads(listed)
+            if stream["properties"].get("application.process.id") == str(pid)]
 
 
 def cpu_seconds(pid):
@@ -41,19 +86,47 @@ class Listening:
         """The RMS of the next `seconds` of what the sink plays. The null sink runs behind the
         clock, and further behind on a loaded machine: so this counts the sound it receives,
         not the time it waits."""
-        path = os.path.join(self.game.folder, name)
         wanted = int(seconds * 44100) * 4
+        path, got = self._record(name, lambda got: wanted, 4 * seconds + 10)
+        self.assertEqual(got, wanted, f"the sound server gave {got / SECOND:.2f} s of sound "
+                                      f"for a {seconds} s recording")
+        return rms_of(path)
+
+    def record_through(self, ended, name, after=1, timeout=120):
+        """The RMS of each second of what the sink plays from now until ended() is true, and
+        `after` seconds of its sound beyond that: one recording, without a gap. Returns those
+        levels and the moment ended() was true."""
+        end = []
+
+        def wanted(got):
+            if not end and ended():
+                end.append((got + after * SECOND, time.monotonic()))
+            return end[0][0] if end else None
+        path, got = self._record(name, wanted, timeout)
+        self.assertTrue(end, f"not over after {timeout} s")
+        self.assertEqual(got, end[0][0], "the sound server gave less sound than asked for")
+        return levels_of(path), end[0][1]
+
+    def _record(self, name, wanted, timeout):
+        """Writes what the sink plays to a file of the game's folder until it has wanted(bytes
+        so far) bytes (None: not known yet), or timeout seconds have passed. Returns the file's
+        path and the bytes written."""
+        path = os.path.join(self.game.folder, name)
         got = 0
         recorder = subprocess.Popen(["parec", "-d", "nul.monitor", "--raw", "--format=s16le",
                                      "--rate=44100", "--channels=2"], stdout=subprocess.PIPE)
-        deadline = time.monotonic() + 4 * seconds + 10
+        deadline = time.monotonic() + timeout
         try:
             with open(path, "wb") as raw:
-                while got < wanted and time.monotonic() < deadline:
-                    ready, _, _ = select.select([recorder.stdout], [], [], 1)
+                while time.monotonic() < deadline:
+                    goal = wanted(got)
+                    if goal is not None and got >= goal:
+                        break
+                    ready, _, _ = select.select([recorder.stdout], [], [], 0.2)
                     if not ready:
                         continue
-                    chunk = os.read(recorder.stdout.fileno(), min(65536, wanted - got))
+                    size = 65536 if goal is None else min(65536, goal - got)
+                    chunk = os.read(recorder.stdout.fileno(), size)
                     if not chunk:
                         break
                     raw.write(chunk)
@@ -62,9 +135,7 @@ class Listening:
             recorder.terminate()
             recorder.wait(timeout=10)
             recorder.stdout.close()
-        self.assertEqual(got, wanted, f"the sound server gave {got / 176400:.2f} s of sound "
-                                      f"for a {seconds} s recording")
-        return rms_of(path)
+        return path, got
 
     def hear_the_tune(self, name, seconds=10):
         """The level of the first second of the sink's sound in which the tune is heard, within
@@ -92,23 +163,38 @@ class FinaleSoundTest(Listening, unittest.TestCase):
     def test_the_tune_plays_to_its_end_and_the_game_goes_on(self):
         self.game.play_until_the_end()
         started = time.monotonic()
-        cpu_before = cpu_seconds(self.game.process.pid)
+        pid = self.game.process.pid
+        cpu_before = cpu_seconds(pid)
 
         self.assertTrue(self.game.finale_shown(), "\"Tävlingen klar !\" is shown")
         self.assertEqual(self.game.pixel(STANDING_1, "finale.png"), (255, 255, 0),
                          "the final standings are shown")
         self.assertFalse(self.game.beginner_shown())
 
-        level = self.record(8, "finale.raw")
-        print(f"\nfinale level: RMS {level:.4f} over 8 s", flush=True)
-        self.assertGreater(level, HEARD, "the finale is heard")
+        # The tune's stream, as the desktop's volume mixer lists it.
+        deadline = time.monotonic() + 20
+        while not (streams := mixer_streams(pid)):
+            self.assertLess(time.monotonic(), deadline, "the game's stream is listed")
+            time.sleep(0.1)
+        self.assertEqual(len(streams), 1)
+        self.assertEqual({key: streams[0].get(key) for key in STREAM}, STREAM)
 
-        self.game.wait_for_beginner()
-        elapsed = time.monotonic() - started
-        cpu = cpu_seconds(self.game.process.pid) - cpu_before
-        print(f"finale lasted {elapsed:.1f} s; the game used {cpu:.2f} s of processor time "
-              f"({100 * cpu / elapsed:.1f}% of one core)", flush=True)
-        self.assertGreater(elapsed, 15, "the standings stayed while the tune played")
+        levels, ended = self.record_through(self.game.beginner_shown, "finale.raw")
+        elapsed = ended - started
+        cpu = cpu_seconds(pid) - cpu_before
+        self.game.settle()
+        heard = [second for second, level in enumerate(levels) if level > HEARD]
+        print("\nthe finale, second by second: RMS " + ", ".join(f"{a:.3f}" for a in levels),
+              flush=True)
+        print(f"finale lasted {elapsed:.1f} s (tune {TUNE_SECONDS:.1f} s); the game used "
+              f"{cpu:.2f} s of processor time ({100 * cpu / elapsed:.1f}% of one core)",
+              flush=True)
+        self.assertTrue(heard, "the finale is heard")
+        self.assertEqual(heard, list(range(heard[0], heard[-1] + 1)),
+                         "the tune sounds without a break")
+        # The recording starts once the stream is listed, a moment into the tune.
+        self.assertGreater(len(heard), TUNE_SECONDS - 4, "the tune is heard to its end")
+        self.assertGreater(elapsed, TUNE_SECONDS - 1.5, "the standings stayed while it played")
         self.assertFalse(self.game.finale_shown())
         self.assertEqual(self.game.region(PLAYER_BOX).tobytes(), self.game.empty_player)
 
