@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/title_form.h"
 
-#include "ui/wayland_title.h"
 #include "ui/windows.h"
 
 #include <QFile>
@@ -24,7 +23,12 @@ TitleForm::TitleForm()
 {
     installWindowAccessibility(this);
     centreOnFirstShow(this);
-    setWindowTitle(QString());
+    // The bar stays blank. Qt sends the program's name for an empty title; on X11 the window
+    // takes it off again when shown (clearNetWindowName), while a Wayland compositor keeps the
+    // title it was sent, so there the title is a blank.
+    setWindowTitle(QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+                       ? QStringLiteral(" ")
+                       : QString());
     setAccessibleName(QStringLiteral("Vorlen"));
     setAccessibleDescription(pictureText());
     setWindowIcon(QIcon(QStringLiteral(":/assets/logo.png")));
@@ -82,14 +86,12 @@ void TitleForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     clearNetWindowName();
-    keepWaylandTitleEmpty(windowHandle());
 }
 
 void TitleForm::clearNetWindowName()
 {
     // Qt never leaves a title bar empty: for an empty title it puts the program's name into
-    // _NET_WM_NAME, which desktops prefer. The title window's bar is meant to stay blank (on
-    // Wayland, keepWaylandTitleEmpty sees to it).
+    // _NET_WM_NAME, which desktops prefer. The title window's bar is meant to stay blank.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
         return;

@@ -95,7 +95,7 @@ class WaylandTest(unittest.TestCase):
         # The title window's bar is blank, the others carry their captions, and every window
         # names the game's desktop entry.
         toplevels = toplevel_requests(self.game.console_output())
-        self.assertEqual([t["set_title"][-1] for t in toplevels], ["", GAME_CAPTION, "Vorlen"])
+        self.assertEqual([t["set_title"][-1] for t in toplevels], [" ", GAME_CAPTION, "Vorlen"])
         self.assertEqual({app_id for t in toplevels for app_id in t["set_app_id"]}, {APP_ID})
 
 
