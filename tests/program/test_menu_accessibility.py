@@ -48,7 +48,11 @@ class MenuAccessibilityTest(unittest.TestCase):
             self.assertEqual([h["checked"] for h in heard], [False, False, True, False])
             self.assertEqual({h["in"] for h in heard}, {"Meny"})
             if way == "shift+F10":
+                # The next key goes to the game only once the menu has let the keyboard go.
+                self.watch.clear()
                 self.desktop.key("Escape")
+                back = self.watch.wait_for(1, "the focus back in the game", role="push button")
+                self.assertEqual(back[0]["name"], "Starta ny tävling")
 
         # Round to "Regler" and take it: the rules, read as the title window's.
         self.watch.clear()
