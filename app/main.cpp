@@ -4,11 +4,13 @@
 #include "app/program.h"
 #include "tune/carried_tune.h"
 #include "tune/media_player.h"
+#include "tune/player_module.h"
 #include "tune/tune_file.h"
 #include "ui/app_icon.h"
 #include "ui/controls.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLibraryInfo>
 
 #include <cstdio>
@@ -51,13 +53,19 @@ int main(int argc, char* argv[])
     vorlen::installFontSubstitutes();
     vorlen::installQtTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 
+    // The sound libraries stay out of the title window: the player module is opened once the
+    // game window is shown.
+    const QString programDirectory = QCoreApplication::applicationDirPath();
+    vorlen::PlayerModule sound(
+        vorlen::playerModulePath(QFile::encodeName(programDirectory).toStdString()));
     vorlen::SeededRandom random;
     vorlen::Program program({
         random,
-        &vorlen::createFluidPlayer,
+        [&sound] { return sound.createPlayer(); },
         &endAtOnce,
-        vorlen::programFolder(QCoreApplication::applicationDirPath()),
+        vorlen::programFolder(programDirectory),
         vorlen::carriedTuneSeconds(),
+        [&sound] { sound.prepare(); },
     });
     program.start();
     const int status = QApplication::exec(); // the title window closed before the game began

@@ -41,10 +41,23 @@ void Program::NoOption_Click()
     // The sound switch keeps the player's last choice; it is on until they turn it off.
     QAction* sound = m_arena->soundSwitch();
     sound->setChecked(settingsFile().value(SoundKey, true).toBool());
-    QObject::connect(sound, &QAction::toggled, sound,
-                     [](bool on) { settingsFile().setValue(SoundKey, on); });
+    QObject::connect(sound, &QAction::toggled, sound, [this](bool on) {
+        settingsFile().setValue(SoundKey, on);
+        if (on)
+            prepareSound();
+    });
     m_procedures = new ArenaProcedures(m_state, *m_arena, m_services);
     m_procedures->Form_Load();
+    // The sound libraries are loaded now, while the player sets up a contest, so that the
+    // finale need not wait for them; the title window never had them.
+    if (sound->isChecked())
+        prepareSound();
+}
+
+void Program::prepareSound()
+{
+    if (m_services.prepareSound)
+        m_services.prepareSound();
 }
 
 } // namespace vorlen

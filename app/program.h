@@ -30,6 +30,7 @@ public:
 
 private:
     void NoOption_Click();
+    void prepareSound();
 
     Services m_services;
     ContestState m_state;

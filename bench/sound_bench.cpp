@@ -18,6 +18,7 @@
 #include "contest/contest_state.h"
 #include "contest/tune_file_steps.h"
 #include "tune/fluid_player.h"
+#include "tune/player_module.h"
 #include "tune/tune_file.h"
 
 #include <QCoreApplication>
@@ -277,7 +278,7 @@ struct Figures
 
 // One finale as the game plays it: a new player (the finished one still held until the new one
 // is made), render, run, watch every 200 ms until the end, stop. False when it could not play.
-bool playFinale(std::shared_ptr<MediaControl>& held, const FluidPlayerOptions& options,
+bool playFinale(std::shared_ptr<MediaControl>& held, const MediaPlayerFactory& createPlayer,
                 const std::string& tune, double& seconds, double& firstSound,
                 double& firstSoundFromStart)
 {
@@ -286,7 +287,7 @@ bool playFinale(std::shared_ptr<MediaControl>& held, const FluidPlayerOptions& o
         return false;
     // The finale begins: the contest's last throw has been scored.
     const auto start = std::chrono::steady_clock::now();
-    std::shared_ptr<MediaControl> player = createFluidPlayer(options);
+    std::shared_ptr<MediaControl> player = createPlayer();
     held = player;
     if (!player || !player->RenderFile(tune))
         return false;
@@ -315,8 +316,13 @@ bool playFinale(std::shared_ptr<MediaControl>& held, const FluidPlayerOptions& o
 
 int runChild(const std::string& tune, const std::string& wav, int finales)
 {
+    // The game's way: players from the player module, which the game opens once its window is
+    // shown, a while before the first finale. The options below take the player linked here.
+    PlayerModule module(VORLEN_BENCH_PLAYER_MODULE);
+    bool linked = false;
     FluidPlayerOptions options = defaultFluidPlayerOptions();
     if (qEnvironmentVariableIsSet("VORLEN_BENCH_PERIOD")) {
+        linked = true;
         // frames x count, for choosing the block size by measurement
         const QStringList parts =
             qEnvironmentVariable("VORLEN_BENCH_PERIOD").split(QLatin1Char('x'));
@@ -325,8 +331,15 @@ int runChild(const std::string& tune, const std::string& wav, int finales)
             options.periods = parts[1].toInt();
         }
     }
-    if (qEnvironmentVariableIsSet("VORLEN_BENCH_SOUNDFONT"))
+    if (qEnvironmentVariableIsSet("VORLEN_BENCH_SOUNDFONT")) {
+        linked = true;
         options.soundFonts = {qEnvironmentVariable("VORLEN_BENCH_SOUNDFONT").toStdString()};
+    }
+    const MediaPlayerFactory createPlayer =
+        linked ? MediaPlayerFactory([&options] { return createFluidPlayer(options); })
+               : MediaPlayerFactory([&module] { return module.createPlayer(); });
+    if (!linked)
+        module.prepare();
     const std::string soundFont = firstExisting(options.soundFonts);
     Figures f;
     std::shared_ptr<MediaControl> held;
@@ -337,7 +350,7 @@ int runChild(const std::string& tune, const std::string& wav, int finales)
         const double cpuStart = processCpu();
         double firstSound = -1;
         double firstSoundFromStart = -1;
-        if (!playFinale(held, options, tune, f.tuneSeconds, firstSound, firstSoundFromStart)) {
+        if (!playFinale(held, createPlayer, tune, f.tuneSeconds, firstSound, firstSoundFromStart)) {
             std::fprintf(stderr, "the finale could not play\n");
             return 1;
         }
@@ -366,11 +379,11 @@ int runChild(const std::string& tune, const std::string& wav, int finales)
     for (double seconds : f.firstSoundFromStart)
         if (seconds >= 0)
             fromStart.push_back(seconds);
-    std::printf("%s\n%.6f %.6f %.6f %.3f %.3f %.3f %.3f %.6f %d %d %.3f %.3f %.3f %.6f %.6f\n",
-                soundFont.c_str(), median(f.finaleCpu), median(f.offlineCpu),
-                median(f.idleCpuShare), f.rssBefore, f.rssAfterOne, f.rssAfterAll, f.tuneSeconds,
-                f.firstSound.empty() ? -1.0 : median(f.firstSound), options.periodSize,
-                options.periods, f.anonBefore, f.anonAfterOne, f.anonAfterAll,
+    std::printf("%s%s\n%.6f %.6f %.6f %.3f %.3f %.3f %.3f %.6f %d %d %.3f %.3f %.3f %.6f %.6f\n",
+                linked ? "(linked) " : "", soundFont.c_str(), median(f.finaleCpu),
+                median(f.offlineCpu), median(f.idleCpuShare), f.rssBefore, f.rssAfterOne,
+                f.rssAfterAll, f.tuneSeconds, f.firstSound.empty() ? -1.0 : median(f.firstSound),
+                options.periodSize, options.periods, f.anonBefore, f.anonAfterOne, f.anonAfterAll,
                 f.firstSoundFromStart.empty() ? -1.0 : f.firstSoundFromStart.front(),
                 fromStart.empty() ? -1.0 : median(fromStart));
     return 0;
@@ -419,8 +432,12 @@ int main(int argc, char* argv[])
     double anonBefore = 0, anonAfterOne = 0, anonAfterAll = 0;
     double firstFinaleFromStart = 0, fromStart = 0;
     const QByteArray output = child.readAllStandardOutput();
-    const QByteArray soundFont = output.left(output.indexOf('\n'));
-    if (std::sscanf(output.constData() + soundFont.size(),
+    QByteArray soundFont = output.left(output.indexOf('\n'));
+    const int soundFontLength = static_cast<int>(soundFont.size());
+    const bool linked = soundFont.startsWith("(linked) ");
+    if (linked)
+        soundFont = soundFont.mid(9);
+    if (std::sscanf(output.constData() + soundFontLength,
                     "%lf %lf %lf %lf %lf %lf %lf %lf %d %d %lf %lf %lf %lf %lf", &finale, &offline,
                     &idle, &before, &afterOne, &afterAll, &seconds, &firstSound, &periodSize,
                     &periods, &anonBefore, &anonAfterOne, &anonAfterAll, &firstFinaleFromStart,
@@ -430,8 +447,10 @@ int main(int argc, char* argv[])
     }
 
     std::printf("\nThe finale's sound (%d finales of the %.1f s tune, alternating with the floor;"
-                " blocks of %d frames x %d)\nSoundFont: %s\n",
-                finales, seconds, periodSize, periods, soundFont.constData());
+                " blocks of %d frames x %d)\nSoundFont: %s\nPlayers: %s\n",
+                finales, seconds, periodSize, periods, soundFont.constData(),
+                linked ? "the player linked into the bench, with the options asked for"
+                       : "from the player module, opened ahead as the game opens it");
     std::printf("%-44s %10s %10s %8s\n", "", "game", "floor", "ratio");
     std::printf("%-44s %9.2fs %9.2fs %8.2f\n", "process CPU over a finale (vs offline render)",
                 finale, offline, offline > 0 ? finale / offline : 0.0);
@@ -462,5 +481,18 @@ int main(int argc, char* argv[])
     printStart("contest's end to the first note, 1st finale", firstFinaleFromStart);
     printStart("contest's end to the first note, median", fromStart);
     std::printf("%-44s\n", "  beyond the tune's own silent start");
+
+    // What a finale would wait for besides, had the game not opened the player module ahead
+    // (the sound switched on just before the contest's end): opening it in a fresh process.
+    std::vector<double> opening;
+    for (int i = 0; i < 5; ++i) {
+        QProcess open;
+        open.start(QStringLiteral(VORLEN_BENCH_OPEN_PLAYER_MODULE), {});
+        if (open.waitForFinished(30000) && open.exitStatus() == QProcess::NormalExit &&
+            open.exitCode() == 0)
+            opening.push_back(open.readAllStandardOutput().trimmed().toDouble());
+    }
+    printStart("opening the player module, not opened ahead",
+               opening.empty() ? -1.0 : median(opening) / 1000.0);
     return 0;
 }
