@@ -44,13 +44,14 @@ int main(int argc, char* argv[])
         return answer.exitCode;
     }
 
+    vorlen::FontsReadAhead fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorlen"));
     QApplication::setApplicationVersion(vorlen::programVersion());
-    QApplication::setWindowIcon(vorlen::applicationIcon());
     // Desktops match the windows to the menu entry by this name, and find the icon through it.
     QGuiApplication::setDesktopFileName(QStringLiteral(VORLEN_APP_ID));
     vorlen::installFontSubstitutes();
+    fonts.applicationMade(vorlen::TitleForm::wordsFont(), vorlen::TitleForm::firstWords());
     vorlen::installQtTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 
     // The sound libraries stay out of the title window: the player module is opened once the
@@ -68,7 +69,12 @@ int main(int argc, char* argv[])
         [&sound] { sound.prepare(); },
     });
     program.start();
+    // Only now: a window made while the application has an icon is first given that icon, all
+    // eight sizes of it read and sent to the display, before its own replaces it. The title
+    // window has its own, and the game window is made when it is first needed.
+    QApplication::setWindowIcon(vorlen::applicationIcon());
     const int status = QApplication::exec(); // the title window closed before the game began
+    fonts.finish();
     vorlen::lookForLeaks();
     return status;
 }

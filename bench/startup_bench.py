@@ -11,9 +11,10 @@ for the program's first window to be mapped (MapNotify, seen through the root wi
 looks at its middle row until the program's first picture is in it: that moment is the time to
 the first window. The window is created without a background, so until the program has drawn
 into it the row is the screen's black. Then it reads the program's memory (VmRSS, and Pss from
-/proc/PID/smaps_rollup) and its processor time, again one second later, and the shared
-libraries it has mapped (/proc/PID/maps). Neither program is changed for the bench, nor told
-that it is measured.
+/proc/PID/smaps_rollup; Pss shares the libraries out among whatever else runs them, so it moves
+with the machine's other programs), again one second later, and the shared libraries it has
+mapped (/proc/PID/maps); and, once the program is ended, all the processor time it used, every
+thread's. Neither program is changed for the bench, nor told that it is measured.
 
 Printed: the medians of each figure, the ratios game/minimal, and the shared libraries the game
 maps at its title window beyond the minimal program's. Figures only: nothing is asserted.
@@ -66,19 +67,6 @@ def memory_of(pid):
             if name in ("Rss", "Pss"):
                 figures[name] = int(rest.split()[0])
     return figures["Rss"], figures["Pss"]
-
-
-def cpu_of(pid):
-    """Processor time the process's threads have used so far, in seconds (schedstat counts in
-    nanoseconds, where the clock ticks of /proc/PID/stat count in hundredths)."""
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat", encoding="ascii") as stat:
-                total += int(stat.read().split()[0])
-        except OSError:
-            pass  # a thread that has just ended
-    return total / 1e9
 
 
 def libraries_of(pid):
@@ -155,18 +143,19 @@ class Bench:
             mapped, window = self.wait_for_map(process, started)
             drawn = self.wait_for_picture(process, window, started)
             rss, pss = memory_of(process.pid)
-            cpu = cpu_of(process.pid)
             libraries = libraries_of(process.pid)
             time.sleep(1.0)
             rss_later, pss_later = memory_of(process.pid)
-            cpu_later = cpu_of(process.pid)
         finally:
             process.terminate()
-            process.wait(timeout=10)
+            # All the processor time of the run, every thread's, to the microsecond: the start
+            # and the idle second after it (a terminated program does nothing more).
+            _, status, usage = os.wait4(process.pid, 0)
+            process.returncode = os.waitstatus_to_exitcode(status)
         return {"mapped": (mapped - started) * 1000, "drawn": (drawn - started) * 1000,
-                "cpu": cpu * 1000, "rss": rss / 1024, "pss": pss / 1024,
-                "cpu_later": cpu_later * 1000, "rss_later": rss_later / 1024,
-                "pss_later": pss_later / 1024, "libraries": libraries}
+                "cpu": (usage.ru_utime + usage.ru_stime) * 1000, "rss": rss / 1024,
+                "pss": pss / 1024, "rss_later": rss_later / 1024, "pss_later": pss_later / 1024,
+                "libraries": libraries}
 
 
 def main():
@@ -194,12 +183,11 @@ def main():
     print(f"{'':44} {'game':>10} {'minimal':>10} {'ratio':>7}")
     rows = (("window mapped", "mapped", "ms"),
             ("first picture in the window", "drawn", "ms"),
-            ("  processor time until then", "cpu", "ms"),
             ("resident memory (VmRSS) then", "rss", "MiB"),
             ("proportional memory (Pss) then", "pss", "MiB"),
             ("resident memory (VmRSS) 1 s later", "rss_later", "MiB"),
             ("proportional memory (Pss) 1 s later", "pss_later", "MiB"),
-            ("processor time 1 s later", "cpu_later", "ms"))
+            ("processor time, all threads, to 1 s later", "cpu", "ms"))
     for label, key, unit in rows:
         g, m = median(game, key), median(minimal, key)
         print(f"{label:44} {g:7.1f}{unit:>3} {m:7.1f}{unit:>3} {g / m:7.2f}")
