@@ -96,6 +96,7 @@ try-deb-debian12:
 
 bench: build
 	$(BUILD)/bench/vorlen_bench
+	/usr/bin/python3 bench/startup_bench.py $(BUILD)/app/vorlen $(BUILD)/bench/vorlen_minimal_window
 	tests/support/with-pulse $(BUILD)/bench/vorlen_sound_bench
 
 # Redraw the pictures and the application icon (data/icons) from their generator. The tune's

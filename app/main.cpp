@@ -4,11 +4,13 @@
 #include "app/program.h"
 #include "tune/carried_tune.h"
 #include "tune/media_player.h"
+#include "tune/player_module.h"
 #include "tune/tune_file.h"
 #include "ui/app_icon.h"
 #include "ui/controls.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLibraryInfo>
 
 #include <cstdio>
@@ -42,25 +44,37 @@ int main(int argc, char* argv[])
         return answer.exitCode;
     }
 
+    vorlen::FontsReadAhead fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorlen"));
     QApplication::setApplicationVersion(vorlen::programVersion());
-    QApplication::setWindowIcon(vorlen::applicationIcon());
     // Desktops match the windows to the menu entry by this name, and find the icon through it.
     QGuiApplication::setDesktopFileName(QStringLiteral(VORLEN_APP_ID));
     vorlen::installFontSubstitutes();
+    fonts.applicationMade(vorlen::TitleForm::wordsFont(), vorlen::TitleForm::firstWords());
     vorlen::installQtTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 
+    // The sound libraries stay out of the title window: the player module is opened once the
+    // game window is shown.
+    const QString programDirectory = QCoreApplication::applicationDirPath();
+    vorlen::PlayerModule sound(
+        vorlen::playerModulePath(QFile::encodeName(programDirectory).toStdString()));
     vorlen::SeededRandom random;
     vorlen::Program program({
         random,
-        &vorlen::createFluidPlayer,
+        [&sound] { return sound.createPlayer(); },
         &endAtOnce,
-        vorlen::programFolder(QCoreApplication::applicationDirPath()),
+        vorlen::programFolder(programDirectory),
         vorlen::carriedTuneSeconds(),
+        [&sound] { sound.prepare(); },
     });
     program.start();
+    // Only now: a window made while the application has an icon is first given that icon, all
+    // eight sizes of it read and sent to the display, before its own replaces it. The title
+    // window has its own, and the game window is made when it is first needed.
+    QApplication::setWindowIcon(vorlen::applicationIcon());
     const int status = QApplication::exec(); // the title window closed before the game began
+    fonts.finish();
     vorlen::lookForLeaks();
     return status;
 }

@@ -30,11 +30,25 @@ void Program::NoOption_Click()
     // The sound switch keeps the player's last choice; it is on until they turn it off.
     QAction* sound = m_arena->soundSwitch();
     sound->setChecked(soundChoice());
-    QObject::connect(sound, &QAction::toggled, sound, &keepSoundChoice);
+    QObject::connect(sound, &QAction::toggled, sound, [this](bool on) {
+        keepSoundChoice(on);
+        if (on)
+            prepareSound();
+    });
     QObject::connect(m_arena.get(), &DiceArena::rulesAsked, m_arena.get(), [this] { showRules(); });
     QObject::connect(m_arena.get(), &DiceArena::aboutAsked, m_arena.get(), [this] { showAbout(); });
     m_procedures = new ArenaProcedures(m_state, *m_arena, m_services);
     m_procedures->Form_Load();
+    // The sound libraries are loaded now, while the player sets up a contest, so that the
+    // finale need not wait for them; the title window never had them.
+    if (sound->isChecked())
+        prepareSound();
+}
+
+void Program::prepareSound()
+{
+    if (m_services.prepareSound)
+        m_services.prepareSound();
 }
 
 // Made when first asked for, so that the start of the program stays light.

@@ -34,6 +34,7 @@ public:
 
 private:
     void NoOption_Click();
+    void prepareSound();
     void showRules();
     void showAbout();
     // Ctrl+Q in a window at hand: what it does in the game's window of the moment.

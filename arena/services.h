@@ -2,8 +2,9 @@
 #pragma once
 
 // What the program hands down from main() to the game window's procedures: where the dice get
-// their luck, how a tune player is made, how the program ends, where its folder is, and how
-// long the carried tune plays. Tests hand down their own.
+// their luck, how a tune player is made, how the program ends, where its folder is, how long
+// the carried tune plays, and how the sound is made ready ahead of the finale. Tests hand down
+// their own.
 
 #include "contest/random_source.h"
 #include "tune/carried_tune.h"
@@ -25,6 +26,10 @@ struct Services
     // How long the carried tune plays, in seconds: the finale holds the result that long when
     // the tune is not heard (sound switched off, or the tune could not start).
     double tuneSeconds = carriedTuneSeconds();
+    // Gets the making of players ready ahead of the first finale, off the interface thread, and
+    // returns at once: called once the game window is shown with the sound on, and when the
+    // sound is switched on. Empty when there is nothing to get ready.
+    std::function<void()> prepareSound = {};
 };
 
 } // namespace vorlen

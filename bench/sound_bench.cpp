@@ -8,7 +8,9 @@
 // the finale's process CPU against the floor's (medians of the alternating pairs), the CPU of
 // the idle program after a finale, the resident memory before the first finale, after one and
 // after ten, and how long after the start the first note sounds at the sink, beyond the tune's
-// own silent start (read from the floor's file). Figures only: nothing is asserted.
+// own silent start (read from the floor's file): after the tune is started, and after the
+// finale begins (the contest's end: the player made, the tune read and started), for the first
+// finale and as the median of all. Figures only: nothing is asserted.
 //
 // VORLEN_BENCH_FINALES (10), VORLEN_BENCH_PERIOD (frames x count, as "2048x2") and
 // VORLEN_BENCH_SOUNDFONT (a path) change what is measured.
@@ -16,6 +18,7 @@
 #include "contest/contest_state.h"
 #include "contest/tune_file_steps.h"
 #include "tune/fluid_player.h"
+#include "tune/player_module.h"
 #include "tune/tune_file.h"
 
 #include <QCoreApplication>
@@ -263,6 +266,7 @@ struct Figures
     std::vector<double> offlineCpu;
     std::vector<double> idleCpuShare;
     std::vector<double> firstSound;
+    std::vector<double> firstSoundFromStart;
     double rssBefore = 0;
     double rssAfterOne = 0;
     double rssAfterAll = 0;
@@ -274,20 +278,26 @@ struct Figures
 
 // One finale as the game plays it: a new player (the finished one still held until the new one
 // is made), render, run, watch every 200 ms until the end, stop. False when it could not play.
-bool playFinale(std::shared_ptr<MediaControl>& held, const FluidPlayerOptions& options,
-                const std::string& tune, double& seconds, double& firstSound)
+bool playFinale(std::shared_ptr<MediaControl>& held, const MediaPlayerFactory& createPlayer,
+                const std::string& tune, double& seconds, double& firstSound,
+                double& firstSoundFromStart)
 {
     FirstSound recorder;
     if (!recorder.start())
         return false;
-    std::shared_ptr<MediaControl> player = createFluidPlayer(options);
+    // The finale begins: the contest's last throw has been scored.
+    const auto start = std::chrono::steady_clock::now();
+    std::shared_ptr<MediaControl> player = createPlayer();
     held = player;
     if (!player || !player->RenderFile(tune))
         return false;
     const auto run = std::chrono::steady_clock::now();
     if (!player->Run())
         return false;
-    firstSound = recorder.secondsAfter(run, kSoundThreshold);
+    firstSoundFromStart = recorder.secondsAfter(start, kSoundThreshold);
+    firstSound = firstSoundFromStart < 0
+                     ? -1.0
+                     : firstSoundFromStart - std::chrono::duration<double>(run - start).count();
     auto position = queryInterface<MediaPosition>(player);
     double duration = 0;
     if (!position->get_Duration(duration))
@@ -306,8 +316,13 @@ bool playFinale(std::shared_ptr<MediaControl>& held, const FluidPlayerOptions& o
 
 int runChild(const std::string& tune, const std::string& wav, int finales)
 {
+    // The game's way: players from the player module, which the game opens once its window is
+    // shown, a while before the first finale. The options below take the player linked here.
+    PlayerModule module(VORLEN_BENCH_PLAYER_MODULE);
+    bool linked = false;
     FluidPlayerOptions options = defaultFluidPlayerOptions();
     if (qEnvironmentVariableIsSet("VORLEN_BENCH_PERIOD")) {
+        linked = true;
         // frames x count, for choosing the block size by measurement
         const QStringList parts =
             qEnvironmentVariable("VORLEN_BENCH_PERIOD").split(QLatin1Char('x'));
@@ -316,8 +331,15 @@ int runChild(const std::string& tune, const std::string& wav, int finales)
             options.periods = parts[1].toInt();
         }
     }
-    if (qEnvironmentVariableIsSet("VORLEN_BENCH_SOUNDFONT"))
+    if (qEnvironmentVariableIsSet("VORLEN_BENCH_SOUNDFONT")) {
+        linked = true;
         options.soundFonts = {qEnvironmentVariable("VORLEN_BENCH_SOUNDFONT").toStdString()};
+    }
+    const MediaPlayerFactory createPlayer =
+        linked ? MediaPlayerFactory([&options] { return createFluidPlayer(options); })
+               : MediaPlayerFactory([&module] { return module.createPlayer(); });
+    if (!linked)
+        module.prepare();
     const std::string soundFont = firstExisting(options.soundFonts);
     Figures f;
     std::shared_ptr<MediaControl> held;
@@ -327,7 +349,8 @@ int runChild(const std::string& tune, const std::string& wav, int finales)
     for (int i = 0; i < finales; ++i) {
         const double cpuStart = processCpu();
         double firstSound = -1;
-        if (!playFinale(held, options, tune, f.tuneSeconds, firstSound)) {
+        double firstSoundFromStart = -1;
+        if (!playFinale(held, createPlayer, tune, f.tuneSeconds, firstSound, firstSoundFromStart)) {
             std::fprintf(stderr, "the finale could not play\n");
             return 1;
         }
@@ -345,14 +368,24 @@ int runChild(const std::string& tune, const std::string& wav, int finales)
         const double silentStart = firstSoundInWav(wav, kSoundThreshold);
         if (firstSound >= 0 && silentStart >= 0)
             f.firstSound.push_back(firstSound - silentStart);
+        if (firstSoundFromStart >= 0 && silentStart >= 0)
+            f.firstSoundFromStart.push_back(firstSoundFromStart - silentStart);
+        else
+            f.firstSoundFromStart.push_back(-1.0); // keeps the first finale first
     }
     f.rssAfterAll = residentMiB();
     f.anonAfterAll = anonymousMiB();
-    std::printf("%s\n%.6f %.6f %.6f %.3f %.3f %.3f %.3f %.6f %d %d %.3f %.3f %.3f\n",
-                soundFont.c_str(), median(f.finaleCpu), median(f.offlineCpu),
-                median(f.idleCpuShare), f.rssBefore, f.rssAfterOne, f.rssAfterAll, f.tuneSeconds,
-                f.firstSound.empty() ? -1.0 : median(f.firstSound), options.periodSize,
-                options.periods, f.anonBefore, f.anonAfterOne, f.anonAfterAll);
+    std::vector<double> fromStart;
+    for (double seconds : f.firstSoundFromStart)
+        if (seconds >= 0)
+            fromStart.push_back(seconds);
+    std::printf("%s%s\n%.6f %.6f %.6f %.3f %.3f %.3f %.3f %.6f %d %d %.3f %.3f %.3f %.6f %.6f\n",
+                linked ? "(linked) " : "", soundFont.c_str(), median(f.finaleCpu),
+                median(f.offlineCpu), median(f.idleCpuShare), f.rssBefore, f.rssAfterOne,
+                f.rssAfterAll, f.tuneSeconds, f.firstSound.empty() ? -1.0 : median(f.firstSound),
+                options.periodSize, options.periods, f.anonBefore, f.anonAfterOne, f.anonAfterAll,
+                f.firstSoundFromStart.empty() ? -1.0 : f.firstSoundFromStart.front(),
+                fromStart.empty() ? -1.0 : median(fromStart));
     return 0;
 }
 
@@ -397,19 +430,27 @@ int main(int argc, char* argv[])
     double firstSound = 0;
     int periodSize = 0, periods = 0;
     double anonBefore = 0, anonAfterOne = 0, anonAfterAll = 0;
+    double firstFinaleFromStart = 0, fromStart = 0;
     const QByteArray output = child.readAllStandardOutput();
-    const QByteArray soundFont = output.left(output.indexOf('\n'));
-    if (std::sscanf(output.constData() + soundFont.size(),
-                    "%lf %lf %lf %lf %lf %lf %lf %lf %d %d %lf %lf %lf", &finale, &offline, &idle,
-                    &before, &afterOne, &afterAll, &seconds, &firstSound, &periodSize, &periods,
-                    &anonBefore, &anonAfterOne, &anonAfterAll) != 13) {
+    QByteArray soundFont = output.left(output.indexOf('\n'));
+    const int soundFontLength = static_cast<int>(soundFont.size());
+    const bool linked = soundFont.startsWith("(linked) ");
+    if (linked)
+        soundFont = soundFont.mid(9);
+    if (std::sscanf(output.constData() + soundFontLength,
+                    "%lf %lf %lf %lf %lf %lf %lf %lf %d %d %lf %lf %lf %lf %lf", &finale, &offline,
+                    &idle, &before, &afterOne, &afterAll, &seconds, &firstSound, &periodSize,
+                    &periods, &anonBefore, &anonAfterOne, &anonAfterAll, &firstFinaleFromStart,
+                    &fromStart) != 15) {
         std::fprintf(stderr, "the sound bench's child said: %s\n", output.constData());
         return 1;
     }
 
     std::printf("\nThe finale's sound (%d finales of the %.1f s tune, alternating with the floor;"
-                " blocks of %d frames x %d)\nSoundFont: %s\n",
-                finales, seconds, periodSize, periods, soundFont.constData());
+                " blocks of %d frames x %d)\nSoundFont: %s\nPlayers: %s\n",
+                finales, seconds, periodSize, periods, soundFont.constData(),
+                linked ? "the player linked into the bench, with the options asked for"
+                       : "from the player module, opened ahead as the game opens it");
     std::printf("%-44s %10s %10s %8s\n", "", "game", "floor", "ratio");
     std::printf("%-44s %9.2fs %9.2fs %8.2f\n", "process CPU over a finale (vs offline render)",
                 finale, offline, offline > 0 ? finale / offline : 0.0);
@@ -429,5 +470,29 @@ int main(int argc, char* argv[])
     else
         std::printf("%-44s %10s\n", "start of the tune to its first note, beyond", "unmeasured");
     std::printf("%-44s\n", "  the tune's own silent start (recorded)");
+    // From the moment the contest's last throw is scored: the player made, the tune read and
+    // started, and its first note at the sink.
+    const auto printStart = [](const char* what, double value) {
+        if (value >= 0)
+            std::printf("%-44s %8.0fms\n", what, value * 1000);
+        else
+            std::printf("%-44s %10s\n", what, "unmeasured");
+    };
+    printStart("contest's end to the first note, 1st finale", firstFinaleFromStart);
+    printStart("contest's end to the first note, median", fromStart);
+    std::printf("%-44s\n", "  beyond the tune's own silent start");
+
+    // What a finale would wait for besides, had the game not opened the player module ahead
+    // (the sound switched on just before the contest's end): opening it in a fresh process.
+    std::vector<double> opening;
+    for (int i = 0; i < 5; ++i) {
+        QProcess open;
+        open.start(QStringLiteral(VORLEN_BENCH_OPEN_PLAYER_MODULE), {});
+        if (open.waitForFinished(30000) && open.exitStatus() == QProcess::NormalExit &&
+            open.exitCode() == 0)
+            opening.push_back(open.readAllStandardOutput().trimmed().toDouble());
+    }
+    printStart("opening the player module, not opened ahead",
+               opening.empty() ? -1.0 : median(opening) / 1000.0);
     return 0;
 }

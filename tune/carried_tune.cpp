@@ -26,16 +26,18 @@ int hexValue(char digit)
 
 std::size_t decodeHex(std::string_view digits, std::span<std::uint8_t> buffer, std::size_t at)
 {
-    std::vector<std::uint8_t> bytes;
+    // Every digit is checked, and then the room, before the first byte is written.
+    for (const char digit : digits)
+        hexValue(digit);
+    const std::size_t count = (digits.size() + 1) / 2;
+    if (at > buffer.size() || count > buffer.size() - at)
+        throw std::out_of_range("tune buffer position");
     for (std::size_t i = 0; i < digits.size(); i += 2) {
         const int high = hexValue(digits[i]);
-        bytes.push_back(static_cast<std::uint8_t>(
-            i + 1 < digits.size() ? 16 * high + hexValue(digits[i + 1]) : high));
+        buffer[at + i / 2] = static_cast<std::uint8_t>(
+            i + 1 < digits.size() ? 16 * high + hexValue(digits[i + 1]) : high);
     }
-    if (at > buffer.size() || bytes.size() > buffer.size() - at)
-        throw std::out_of_range("tune buffer position");
-    std::copy(bytes.begin(), bytes.end(), buffer.begin() + static_cast<std::ptrdiff_t>(at));
-    return at + bytes.size();
+    return at + count;
 }
 
 std::vector<std::uint8_t> carriedTuneBytes()

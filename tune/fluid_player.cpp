@@ -494,16 +494,4 @@ std::shared_ptr<MediaControl> createFluidPlayer(const FluidPlayerOptions& option
     }
 }
 
-std::shared_ptr<MediaControl> createFluidPlayer()
-{
-    return createFluidPlayer(defaultFluidPlayerOptions());
-}
-
-void keepOneHeap()
-{
-#if defined(__GLIBC__)
-    mallopt(M_ARENA_MAX, 1);
-#endif
-}
-
 } // namespace vorlen

@@ -53,13 +53,11 @@ std::shared_ptr<Interface> queryInterface(const std::shared_ptr<From>& player)
     return std::dynamic_pointer_cast<Interface>(player);
 }
 
-// Makes a new, independent player; how players are made is swappable so that the game's own
-// code can be exercised without a sound device.
+// Makes a new, independent player, or gives nothing when none can be made (no SoundFont, no
+// sound device, no sound libraries); how players are made is swappable so that the game's own
+// code can be exercised without a sound device. The program's makes FluidSynth players
+// (tune/player_module.h).
 using MediaPlayerFactory = std::function<std::shared_ptr<MediaControl>()>;
-
-// A new FluidSynth player with its own synthesizer and audio output, or empty when none can be
-// made (no SoundFont, no sound device).
-std::shared_ptr<MediaControl> createFluidPlayer();
 
 // Lets the sound's threads allocate from the program's main heap. glibc otherwise gives each of
 // them a heap of its own, and the few blocks a library keeps there when a finale ends pin

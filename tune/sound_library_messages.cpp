@@ -29,7 +29,9 @@ constexpr int kPulseLogToSystemLog = 1;
 // cannot find when the home folder is unusable. FluidSynth's messages are dropped; PulseAudio's
 // go to the system log, where a desktop program's diagnostics belong. ALSA and PulseAudio's
 // log are reached through the libraries already loaded, so their setters are looked up at run
-// time instead of linking private libraries ourselves.
+// time instead of linking private libraries ourselves. The look-up finds them from the player
+// module too: it searches the scope of the object that asks, and the libraries the module
+// brought are in the module's scope though the program opened it apart from its own.
 void silenceSoundLibraries()
 {
     static std::once_flag once;

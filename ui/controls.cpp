@@ -4,6 +4,7 @@
 #include "ui/contrast.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
@@ -11,6 +12,9 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <clocale>
+
+#include <dlfcn.h>
 
 namespace vorlen {
 
@@ -172,6 +176,65 @@ QString nameOnButton(const QString& name, QPushButton& button, const QString& re
 void installFontSubstitutes()
 {
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+}
+
+FontsReadAhead::FontsReadAhead()
+{
+    // The locale the application object sets as it is made, set first, so that the font
+    // library, which reads numbers in its configuration by the locale, never sees it change.
+    std::setlocale(LC_ALL, "");
+    try {
+        m_reader = std::thread([this] {
+            // The font library Qt reads the desktop's fonts through, already loaded with Qt and
+            // not linked here. Its set-up is its own and safe on any thread; Qt's set-up later
+            // finds it done.
+            using FcInit = int (*)();
+            if (void* setUp = dlsym(RTLD_DEFAULT, "FcInit"))
+                reinterpret_cast<FcInit>(setUp)();
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_next; });
+            const std::optional<std::pair<QFont, QString>> firstWords = std::move(m_firstWords);
+            m_firstWords.reset();
+            lock.unlock();
+            if (firstWords) {
+                // The desktop's fonts, and the first words' font found among them, which Qt
+                // keeps for every thread (each opens the font file for itself).
+                const QFontMetricsF metrics(firstWords->first);
+                metrics.horizontalAdvance(firstWords->second);
+            }
+        });
+    } catch (...) {
+        // No thread to be had: the fonts are read when the first text needs them.
+    }
+}
+
+FontsReadAhead::~FontsReadAhead()
+{
+    finish();
+}
+
+void FontsReadAhead::next(std::optional<std::pair<QFont, QString>> firstWords)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_next)
+            return;
+        m_next = true;
+        m_firstWords = std::move(firstWords);
+    }
+    m_wake.notify_all();
+}
+
+void FontsReadAhead::applicationMade(const QFont& font, const QString& words)
+{
+    next(std::pair(font, words));
+}
+
+void FontsReadAhead::finish()
+{
+    next(std::nullopt);
+    if (m_reader.joinable())
+        m_reader.join();
 }
 
 QTranslator* installQtTranslation(const QString& folder)

@@ -11,6 +11,12 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
 namespace vorlen {
 
 // A push button. Enter and Return press it like Space does, so the game can be played from the
@@ -109,6 +115,39 @@ QString nameOnButton(const QString& name, QPushButton& button, const QString& re
 // The game's one font face, "MS Sans Serif", which Debian lacks: Liberation Sans has the
 // closest metrics. Call once before any window is made.
 void installFontSubstitutes();
+
+// Reads the desktop's fonts on a thread of its own while the program starts, so that the first
+// window's first words find them read; they would otherwise wait for the desktop's whole font
+// set-up. First the font library's own set-up (fontconfig: its configuration files and its
+// font list), which needs no application object and runs while it is made; then, once the
+// application object is made (applicationMade()), Qt's font database from it and the first
+// words' font in it, which Qt lets any thread do. Made before the application object, when the
+// game starts; finish() waits for the thread, and must be called before the application object
+// goes.
+class FontsReadAhead
+{
+public:
+    FontsReadAhead();
+    FontsReadAhead(const FontsReadAhead&) = delete;
+    FontsReadAhead& operator=(const FontsReadAhead&) = delete;
+    ~FontsReadAhead();
+
+    // The application object is made and the font substitutes installed; the first window's
+    // first words are these, in this font.
+    void applicationMade(const QFont& font, const QString& words);
+    // Waits for the thread; Qt's font database is left unread if the application was never
+    // made.
+    void finish();
+
+private:
+    void next(std::optional<std::pair<QFont, QString>> firstWords);
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_next = false; // whether the application is made, or will not be
+    std::optional<std::pair<QFont, QString>> m_firstWords;
+    std::thread m_reader;
+};
 
 // Qt's own texts (the name field's context menu and the like) in Swedish, from Qt's
 // translations in `folder`: the game speaks Swedish whatever the desktop's language. Without

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/dice_arena.h"
 
+#include "ui/app_icon.h"
 #include "ui/contrast.h"
 #include "ui/windows.h"
 
@@ -53,7 +54,7 @@ DiceArena::DiceArena() : m_inner(new QWidget(this))
     centreOnFirstShow(this);
     setWindowTitle(QStringLiteral("    SPEL MED TÄRNINGAR"));
     setAccessibleName(windowTitle().trimmed());
-    setWindowIcon(QIcon(QStringLiteral(":/assets/arena_icon.png")));
+    setWindowIcon(pictureIcon(QStringLiteral(":/assets/arena_icon.png")));
     setFont(gameFont(18, true));
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));

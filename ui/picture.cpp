@@ -2,6 +2,7 @@
 #include "ui/picture.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -11,6 +12,19 @@ namespace vorlen {
 
 namespace {
 
+// Every source counts in its own pixels, premultiplied as the painter draws it.
+QImage readSource(const QString& path)
+{
+    QImage image = readPng(path);
+    if (image.isNull())
+        return image;
+    // The reader marks an @2x file as such; here every source counts in its own pixels.
+    image.setDevicePixelRatio(1.0);
+    return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
 QString twinOf(const QString& path)
 {
     const QFileInfo info(path);
@@ -18,24 +32,44 @@ QString twinOf(const QString& path)
     return path.left(path.size() - suffix.size() - 1) + QStringLiteral("@2x.") + suffix;
 }
 
-} // namespace
+QImage readPng(const QString& path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
 
 Picture::Picture(const QString& path)
 {
     auto data = std::make_shared<Data>();
-    for (const QString& file : {path, twinOf(path)}) {
-        QImage image(file);
-        if (image.isNull())
-            continue;
-        // The reader marks an @2x file as such; here every source counts in its own pixels.
-        image.setDevicePixelRatio(1.0);
-        data->sources.push_back(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    }
+    data->sources.reserve(2); // a reference to a source stays good when the twin is read
+    data->twin = twinOf(path);
+    QImage image = readSource(path);
+    if (image.isNull())
+        data->readTwin(); // no file of this size: the twin alone, if it is there
+    else
+        data->sources.push_back(std::move(image));
     if (data->sources.empty())
         return;
-    std::sort(data->sources.begin(), data->sources.end(),
-              [](const QImage& a, const QImage& b) { return a.width() < b.width(); });
     m_data = std::move(data);
+}
+
+void Picture::Data::readTwin()
+{
+    if (twin.isEmpty())
+        return;
+    QImage image = readSource(twin);
+    twin.clear();
+    if (image.isNull())
+        return;
+    sources.push_back(std::move(image));
+    std::sort(sources.begin(), sources.end(),
+              [](const QImage& a, const QImage& b) { return a.width() < b.width(); });
+}
+
+bool Picture::twinRead() const
+{
+    return m_data && m_data->twin.isEmpty();
 }
 
 QSize Picture::size() const
@@ -50,6 +84,10 @@ qint64 Picture::cacheKey() const
 
 const QImage& Picture::sourceFor(const QSize& devicePixels) const
 {
+    const QImage& first = m_data->sources.front();
+    if (first.width() >= devicePixels.width() && first.height() >= devicePixels.height())
+        return first;
+    m_data->readTwin();
     for (const QImage& source : m_data->sources) {
         if (source.width() >= devicePixels.width() && source.height() >= devicePixels.height())
             return source;
@@ -88,6 +126,7 @@ void Picture::draw(QPainter& painter, const QRectF& target) const
         // Turned or sheared: no pixel grid to meet; let the painter filter it.
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        m_data->readTwin();
         painter.drawImage(target, m_data->sources.back());
         painter.restore();
         return;

@@ -22,7 +22,9 @@ class Picture
 {
 public:
     Picture() = default;
-    // Loads a picture file (a resource path such as ":/assets/face1.png") and its @2x twin.
+    // Loads a picture file (a resource path such as ":/assets/face1.png"); its @2x twin is
+    // read when a size is first asked for that the file alone does not cover (a scaled
+    // display), so that a display at 100 % never reads it.
     explicit Picture(const QString& path);
 
     bool isNull() const { return !m_data; }
@@ -34,6 +36,8 @@ public:
     // The drawn size fit for an area of `devicePixels`: the smallest that covers it, or the
     // largest when none does.
     const QImage& sourceFor(const QSize& devicePixels) const;
+    // Whether the @2x twin has been read.
+    bool twinRead() const;
     // The picture smoothly scaled to `devicePixels`; the last result is kept for the next paint.
     QImage scaledTo(const QSize& devicePixels) const;
 
@@ -43,11 +47,20 @@ public:
 private:
     struct Data
     {
+        void readTwin();
         std::vector<QImage> sources; // by size, smallest first
+        QString twin;                // the twin's file while it is not read yet
         QImage lastScaled;
     };
     std::shared_ptr<Data> m_data;
 };
+
+// The @2x twin's name of a picture file: ":/assets/face1@2x.png" for ":/assets/face1.png".
+QString twinOf(const QString& path);
+
+// A picture file of the game, read as the PNG it is; null when it cannot be read. A reader
+// left to find the format itself would first load every image format plugin of Qt to ask it.
+QImage readPng(const QString& path);
 
 // The screen pixels a rectangle of the painter covers, each edge rounded to the nearest pixel
 // edge, so that neighbouring pictures neither overlap nor leave a gap.

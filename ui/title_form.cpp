@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/title_form.h"
 
+#include "ui/app_icon.h"
 #include "ui/windows.h"
 
 #include <QFile>
@@ -16,11 +17,29 @@
 
 namespace vorlen {
 
+namespace {
+
+xcb_connection_t* x11Connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+unsigned int askForNameAtom(xcb_connection_t* connection)
+{
+    static constexpr char name[] = "_NET_WM_NAME";
+    return xcb_intern_atom(connection, 0, sizeof name - 1, name).sequence;
+}
+
+} // namespace
+
 TitleForm::TitleForm()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_picture(QStringLiteral(":/assets/title.png")), m_noOption(new PushButton(this))
 {
+    if (xcb_connection_t* connection = x11Connection())
+        m_nameAtomRequest = askForNameAtom(connection);
     installWindowAccessibility(this);
     centreOnFirstShow(this);
     // The bar stays blank. Qt sends the program's name for an empty title; on X11 the window
@@ -31,16 +50,16 @@ TitleForm::TitleForm()
                        : QString());
     setAccessibleName(QStringLiteral("Vorlen"));
     setAccessibleDescription(pictureText());
-    setWindowIcon(QIcon(QStringLiteral(":/assets/logo.png")));
+    setWindowIcon(pictureIcon(QStringLiteral(":/assets/logo.png")));
     setFixedSize(InnerSize);
-    setFont(gameFont(8.25));
+    setFont(wordsFont());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
     palette.setColor(QPalette::WindowText, Qt::white);
     setPalette(palette);
     setAutoFillBackground(true);
 
-    m_noOption->setCaption(QStringLiteral("Till spel"));
+    m_noOption->setCaption(firstWords());
     m_noOption->setGeometry(352, 112, 113, 25);
     keepTextReadable(m_noOption, QPalette::Button, QPalette::ButtonText);
     m_noOption->setFocus();
@@ -51,6 +70,22 @@ TitleForm::TitleForm()
     // here, and the title window is the only one open.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
             &QWidget::close);
+}
+
+TitleForm::~TitleForm()
+{
+    if (xcb_connection_t* connection = x11Connection(); connection && m_nameAtomRequest)
+        xcb_discard_reply(connection, m_nameAtomRequest);
+}
+
+QString TitleForm::firstWords()
+{
+    return QStringLiteral("Till spel");
+}
+
+QFont TitleForm::wordsFont()
+{
+    return gameFont(8.25);
 }
 
 QString TitleForm::pictureText()
@@ -92,18 +127,22 @@ void TitleForm::clearNetWindowName()
 {
     // Qt never leaves a title bar empty: for an empty title it puts the program's name into
     // _NET_WM_NAME, which desktops prefer. The title window's bar is meant to stay blank.
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
         return;
-    xcb_connection_t* connection = x11->connection();
-    static constexpr char name[] = "_NET_WM_NAME";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-    if (!atom)
-        return;
-    xcb_delete_property(connection, static_cast<xcb_window_t>(winId()), atom->atom);
+    if (!m_nameAtom) {
+        if (!m_nameAtomRequest)
+            m_nameAtomRequest = askForNameAtom(connection);
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(connection, xcb_intern_atom_cookie_t{m_nameAtomRequest}, nullptr);
+        m_nameAtomRequest = 0;
+        if (!atom)
+            return;
+        m_nameAtom = atom->atom;
+        std::free(atom);
+    }
+    xcb_delete_property(connection, static_cast<xcb_window_t>(winId()), m_nameAtom);
     xcb_flush(connection);
-    std::free(atom);
 }
 
 } // namespace vorlen

@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <cstdint>
+
 namespace vorlen {
 
 class TitleForm : public QWidget
@@ -17,7 +19,12 @@ public:
     static constexpr QSize InnerSize{480, 433};
 
     TitleForm();
+    ~TitleForm() override;
     PushButton* NoOption() const { return m_noOption; }
+
+    // The window's first words, "Till spel", and their font, as the window has them.
+    static QString firstWords();
+    static QFont wordsFont();
 
     // What the title picture says, as text: the seven rules lines, then the points table, one
     // row a line ("3 st 6:or = 300 poäng"). Read from the same file the picture is drawn from.
@@ -34,6 +41,11 @@ protected:
 
 private:
     void clearNetWindowName();
+
+    // The display's name for _NET_WM_NAME, asked for as the window is made and taken when it
+    // is first shown, so that showing it never waits for the answer.
+    unsigned int m_nameAtomRequest = 0;
+    std::uint32_t m_nameAtom = 0;
 
     Picture m_picture;
     PushButton* m_noOption;

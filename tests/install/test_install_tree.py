@@ -9,6 +9,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "program"))
@@ -16,11 +17,15 @@ from desktop import EXITER, GAME_CAPTION, TILL_SPEL, Desktop  # noqa: E402
 
 BUILD = os.environ.get("VORLEN_BUILD", "")
 VERSION = os.environ.get("VORLEN_VERSION", "")
+# The player module's folder below the prefix: lib/vorlen, or lib/<multiarch>/vorlen.
+MODULE_DIR = os.environ.get("VORLEN_PLAYER_MODULE_DIR", "")
 APP_ID = "se.vorlen.Vorlen"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+PLAYER_MODULE = f"usr/{MODULE_DIR}/fluidsynth-player.so"
 
 INSTALLED = sorted(
     ["usr/bin/vorlen",
+     PLAYER_MODULE,
      f"usr/share/applications/{APP_ID}.desktop",
      f"usr/share/metainfo/{APP_ID}.metainfo.xml",
      "usr/share/man/man6/vorlen.6",
@@ -45,6 +50,12 @@ def snapshot(root):
                 content = os.readlink(path)
             seen[os.path.relpath(path, root)] = (info.st_mode, info.st_mtime_ns, content)
     return seen
+
+
+def mapped_files(pid):
+    with open(f"/proc/{pid}/maps", encoding="utf-8", errors="replace") as maps:
+        return {parts[5].strip() for parts in (line.split(None, 5) for line in maps)
+                if len(parts) == 6}
 
 
 def files_under(root):
@@ -131,6 +142,13 @@ class InstallTreeTest(unittest.TestCase):
                          f'WM_CLASS(STRING) = "vorlen", "{window_class}"\n')
         desktop.click(title, *TILL_SPEL)
         arena = desktop.wait_for_window(game.pid, GAME_CAPTION)
+        # The game window has the installed player module opened, found relative to the
+        # program.
+        module = os.path.join(self.root, PLAYER_MODULE)
+        deadline = time.monotonic() + 30
+        while module not in mapped_files(game.pid) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertIn(module, mapped_files(game.pid))
         desktop.click(arena, *EXITER)
         self.assertEqual(game.wait(timeout=10), 0)
 

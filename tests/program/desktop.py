@@ -40,6 +40,9 @@ HEADING_BOX = (216, 128, 216 + 92, 128 + 18)
 STANDING_1 = (216 + 150, 152 + 9)          # the first standings line, right of its text
 FINALE_BOX = (16, 224, 16 + 180, 224 + 29)  # "Tävlingen klar !"
 
+# The module the program opens for its sound, which the build puts beside the program.
+PLAYER_MODULE = "fluidsynth-player.so"
+
 # tests/support/with-pulse names its server here; any other sound server is the desktop's.
 PRIVATE_PULSE = "VORLEN_PRIVATE_PULSE_SERVER"
 
@@ -235,18 +238,27 @@ class Game:
     """One run of the real program on its own display, from a folder of its own (the game
     writes its tune beside itself)."""
 
-    def __init__(self, binary, shots="", desktop=None, env=None, prefix=None):
+    def __init__(self, binary, shots="", desktop=None, env=None, prefix=None,
+                 player_module=True):
         """shots: a folder for pictures of the screen, written when the test fails (the game's
         folder, kept, by default); desktop: a display the test has already set up (an
         accessibility bus on it, say); env: variables to set for the game; prefix: a function
         of the game's folder giving a command to run the game under (it must exec the game,
-        keeping the process id)."""
+        keeping the process id); player_module: True to put the player module beside the
+        game as the build does, None to leave it out, or bytes to put in its place."""
         self.desktop = desktop or Desktop()
         self.folder = tempfile.mkdtemp(prefix="vorlen-")
         self.shots = shots
         self.moments = {}
         self.binary = os.path.join(self.folder, "vorlen")
         shutil.copy2(binary, self.binary)
+        self.player_module = os.path.join(self.folder, PLAYER_MODULE)
+        if player_module is True:
+            shutil.copy2(os.path.join(os.path.dirname(binary), PLAYER_MODULE),
+                         self.player_module)
+        elif player_module is not None:
+            with open(self.player_module, "wb") as module:
+                module.write(player_module)
         # The game's settings and data stay in the test's folder, never the user's own.
         self.config_home = os.path.join(self.folder, "config")
         self.data_home = os.path.join(self.folder, "data")
@@ -261,6 +273,12 @@ class Game:
             self.process = subprocess.Popen(command, env=game_env,
                                             stdout=subprocess.DEVNULL, stderr=errors)
         self.arena = None
+
+    def mapped_files(self):
+        """The files the game's process has mapped: the program, its libraries and modules."""
+        with open(f"/proc/{self.process.pid}/maps", encoding="utf-8", errors="replace") as maps:
+            return {line.split(None, 5)[5].strip() for line in maps
+                    if len(line.split(None, 5)) == 6 and line.split(None, 5)[5].startswith("/")}
 
     def console_output(self):
         with open(self.errors, encoding="utf-8", errors="replace") as errors:

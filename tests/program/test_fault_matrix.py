@@ -114,11 +114,13 @@ class FinaleRow(sound.Listening, unittest.TestCase):
     needs_sound = True
     env = None
     prefix = None
+    player_module = True
 
     def setUp(self):
         if self.needs_sound:
             self.assertIn("PULSE_SERVER", os.environ, "run under tests/support/with-pulse")
-        self.game = Game(BINARY, SHOTS, env=self.env, prefix=self.prefix)
+        self.game = Game(BINARY, SHOTS, env=self.env, prefix=self.prefix,
+                         player_module=self.player_module)
 
     def tearDown(self):
         self.game.close(self)
@@ -179,6 +181,23 @@ class NoSoundFont(FinaleRow):
             self.skipTest("no mount namespace here to hide the SoundFonts in")
         self.result_is_held(self.reach_finale(), "no SoundFont")
         self.quit_and_check_the_end()
+
+
+class NoPlayerModule(FinaleRow):
+    """The sound libraries cannot be loaded: the module the program opens for them is not
+    beside it."""
+
+    player_module = None
+
+    def test_the_result_stays_for_the_tunes_length_silently(self):
+        self.result_is_held(self.reach_finale(), "no player module")
+        self.quit_and_check_the_end()
+
+
+class DamagedPlayerModule(NoPlayerModule):
+    """The module is there, but is no module: an ELF header cut short."""
+
+    player_module = b"\x7fELF\x02\x01\x01" + bytes(57)
 
 
 class NoSoundServer(FinaleRow):

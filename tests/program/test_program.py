@@ -3,9 +3,11 @@
 contests played by clicking, and the ways out."""
 
 import os
+import time
 import unittest
 
-from desktop import (BEGINNER_BOX, EXITER, HEADING, HEADING_BOX, PLAYER, PLAYER_BOX, Game)
+from desktop import (BEGINNER_BOX, EXITER, HEADING, HEADING_BOX, PLAYER, PLAYER_BOX,
+                     PLAYER_MODULE, Game)
 
 BINARY = os.environ.get("VORLEN_BINARY", "")
 SHOTS = os.environ.get("VORLEN_SHOTS", "")
@@ -54,6 +56,25 @@ class ProgramTest(unittest.TestCase):
         self.assertNotEqual(self.game.region(PLAYER_BOX).tobytes(), self.game.empty_player)
         self.assertFalse(self.game.beginner_shown())
         self.game.click(PLAYER)
+        self.game.click(EXITER)
+        self.assertEqual(self.game.process.wait(timeout=10), 0)
+
+    def test_the_sound_libraries_wait_for_the_game_window(self):
+        kinds = (PLAYER_MODULE, "libfluidsynth.", "libpulse.")
+
+        def sound_libraries():
+            names = {os.path.basename(path) for path in self.game.mapped_files()}
+            return [kind for kind in kinds if any(name.startswith(kind) for name in names)]
+
+        title = self.game.wait_for_window("")
+        self.desktop.ping(title)
+        self.assertEqual(sound_libraries(), [], "the title window starts without them")
+        self.game.open_game_window()
+        # Loaded on a thread of their own once the game window is shown, with the sound on.
+        deadline = time.monotonic() + 30
+        while sound_libraries() != list(kinds) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(sound_libraries(), list(kinds), "the game window has them")
         self.game.click(EXITER)
         self.assertEqual(self.game.process.wait(timeout=10), 0)
 

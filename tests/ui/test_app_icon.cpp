@@ -3,6 +3,7 @@
 // a size rather than another one scaled to it.
 
 #include "ui/app_icon.h"
+#include "ui/picture.h"
 
 #include <QImage>
 #include <QTest>
@@ -34,6 +35,22 @@ private slots:
         const QImage given = icon.pixmap(QSize(size, size), 1.0).toImage();
         QCOMPARE(given.convertToFormat(QImage::Format_ARGB32),
                  drawn.convertToFormat(QImage::Format_ARGB32));
+    }
+
+    // A window's icon holds its picture and the @2x twin, each given as drawn.
+    void aWindowIconHoldsThePictureAndItsTwin()
+    {
+        const QIcon icon = pictureIcon(QStringLiteral(":/assets/logo.png"));
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(32, 32), QSize(64, 64)}));
+        for (const QString& file :
+             {QStringLiteral(":/assets/logo.png"), QStringLiteral(":/assets/logo@2x.png")}) {
+            QImage drawn = readPng(file);
+            drawn.setDevicePixelRatio(1.0);
+            const QImage given = icon.pixmap(drawn.size(), 1.0).toImage();
+            QCOMPARE(given.convertToFormat(QImage::Format_ARGB32),
+                     drawn.convertToFormat(QImage::Format_ARGB32));
+        }
+        QVERIFY(pictureIcon(QStringLiteral(":/assets/no-such-picture.png")).isNull());
     }
 };
 

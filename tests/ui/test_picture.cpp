@@ -4,6 +4,7 @@
 
 #include "ui/picture.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTest>
@@ -90,6 +91,38 @@ private slots:
         const auto [lightest, heaviest] = std::minmax_element(weights.begin(), weights.end());
         QVERIFY2(*heaviest / *lightest < 1.05,
                  qPrintable(QStringLiteral("pip weights %1 to %2").arg(*lightest).arg(*heaviest)));
+    }
+
+    // At 100 % only the 1x file is read; the @2x twin when a scaled display asks for more.
+    void theTwinIsReadWhenFirstNeeded()
+    {
+        const Picture six(QStringLiteral(":/assets/design6.png"));
+        QVERIFY(!six.twinRead());
+        QCOMPARE(six.sourceFor(QSize(32, 32)).width(), 32);
+        QVERIFY(!six.twinRead());
+        QImage screen(QSize(32, 32), QImage::Format_RGB32);
+        {
+            QPainter painter(&screen);
+            six.draw(painter, QRect(0, 0, 32, 32));
+        }
+        QVERIFY(!six.twinRead());
+        QCOMPARE(six.sourceFor(QSize(40, 40)).width(), 64);
+        QVERIFY(six.twinRead());
+        const Picture copy = six; // the copies share what was read
+        QVERIFY(copy.twinRead());
+    }
+
+    // The game's pictures are read as the PNG files they are: Qt's image format plugins, which
+    // a reader left to find the format loads to ask each of them, stay unloaded.
+    void noImageFormatPluginIsLoaded()
+    {
+        const Picture title(QStringLiteral(":/assets/title.png"));
+        QVERIFY(!title.isNull());
+        QCOMPARE(title.sourceFor(QSize(960, 864)).width(), 960);
+        QVERIFY(!readPng(QStringLiteral(":/assets/logo.png")).isNull());
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY2(!maps.readAll().contains("/imageformats/"), "an image format plugin is loaded");
     }
 
     void copiesShareOneKey()

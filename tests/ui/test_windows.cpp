@@ -341,15 +341,41 @@ private slots:
         QCOMPARE(sound->isChecked(), !soundAtStart);
 
         QCOMPARE(QFileInfo(file).isSymLink(), link);
-        struct stat entry
-        {
-        };
+        struct stat entry;
         QCOMPARE(::stat(QFile::encodeName(target).constData(), &entry), 0);
         QCOMPARE(S_ISFIFO(entry.st_mode), fifo);
         if (!fifo) // the choice went through the link into its file
             QCOMPARE(QSettings(target, QSettings::IniFormat).value(QStringLiteral("sound")),
                      QVariant(QStringLiteral("true")));
         QFile::remove(file);
+    }
+
+    // The sound libraries are loaded for the game window, not for the title window: the game
+    // window asks for them once it is shown with the sound on, and whenever the sound is
+    // switched on.
+    void theSoundIsMadeReadyForTheGameWindow_data()
+    {
+        QTest::addColumn<bool>("soundOn");
+        QTest::newRow("sound on") << true;
+        QTest::newRow("sound off") << false;
+    }
+
+    void theSoundIsMadeReadyForTheGameWindow()
+    {
+        QFETCH(bool, soundOn);
+        settings().setValue(QStringLiteral("sound"), soundOn);
+        int asked = 0;
+        m_program.reset();
+        m_program = std::make_unique<Program>(Services{
+            m_random, {}, [this] { ++m_ends; }, m_dir.path(), 0.05, [&asked] { ++asked; }});
+        m_program->start();
+        QCOMPARE(asked, 0);
+        DiceArena& arena = openGameWindow();
+        QCOMPARE(asked, soundOn ? 1 : 0);
+        arena.soundSwitch()->setChecked(false);
+        QCOMPARE(asked, soundOn ? 1 : 0);
+        arena.soundSwitch()->setChecked(true);
+        QCOMPARE(asked, soundOn ? 2 : 1);
     }
 
     void quitButtonEndsTheProgram()
