@@ -54,6 +54,17 @@ Picture::Picture(const QString& path)
     m_data = std::move(data);
 }
 
+Picture::Picture(const QImage& pixels, const QString& twinPath)
+{
+    if (pixels.isNull())
+        return;
+    auto data = std::make_shared<Data>();
+    data->sources.reserve(2);
+    data->sources.push_back(pixels);
+    data->twin = twinPath;
+    m_data = std::move(data);
+}
+
 void Picture::Data::readTwin()
 {
     if (twin.isEmpty())

@@ -26,6 +26,10 @@ public:
     // read when a size is first asked for that the file alone does not cover (a scaled
     // display), so that a display at 100 % never reads it.
     explicit Picture(const QString& path);
+    // A picture whose 1x pixels are these (shared, not copied: pixels made over constant data
+    // must outlive every copy of the picture), and whose @2x twin is read from twinPath when
+    // first needed.
+    Picture(const QImage& pixels, const QString& twinPath);
 
     bool isNull() const { return !m_data; }
     // The size in 1x pixels.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/title_form.h"
 
+#include "assets/title_pixels.h"
 #include "ui/app_icon.h"
 #include "ui/windows.h"
 
@@ -25,6 +26,15 @@ xcb_connection_t* x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// The picture's 1x pixels are in the program as the window shows them (title_pixels.h): the
+// window is drawn without decoding title.png first. The @2x twin is read when needed.
+Picture titlePicture()
+{
+    const QImage pixels(reinterpret_cast<const uchar*>(TitlePixels), TitlePixelsWidth,
+                        TitlePixelsHeight, TitlePixelsWidth * 4, QImage::Format_RGB32);
+    return Picture(pixels, twinOf(QStringLiteral(":/assets/title.png")));
+}
+
 unsigned int askForNameAtom(xcb_connection_t* connection)
 {
     static constexpr char name[] = "_NET_WM_NAME";
@@ -36,7 +46,7 @@ unsigned int askForNameAtom(xcb_connection_t* connection)
 TitleForm::TitleForm()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_picture(QStringLiteral(":/assets/title.png")), m_noOption(new PushButton(this))
+      m_picture(titlePicture()), m_noOption(new PushButton(this))
 {
     if (xcb_connection_t* connection = x11Connection())
         m_nameAtomRequest = askForNameAtom(connection);

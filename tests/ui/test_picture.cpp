@@ -2,6 +2,7 @@
 // Pictures on scaled displays: the drawn size that fits, scaled smoothly to whole screen
 // pixels, so that every pip of a die keeps the same weight at 125 % as at 100 %.
 
+#include "assets/title_pixels.h"
 #include "ui/picture.h"
 
 #include <QFile>
@@ -123,6 +124,23 @@ private slots:
         QFile maps(QStringLiteral("/proc/self/maps"));
         QVERIFY(maps.open(QIODevice::ReadOnly));
         QVERIFY2(!maps.readAll().contains("/imageformats/"), "an image format plugin is loaded");
+    }
+
+    // The title picture's pixels carried in the program are title.png's, and its twin is the
+    // @2x file's.
+    void theTitlePixelsAreThePicture()
+    {
+        const QImage pixels(reinterpret_cast<const uchar*>(TitlePixels), TitlePixelsWidth,
+                            TitlePixelsHeight, TitlePixelsWidth * 4, QImage::Format_RGB32);
+        const Picture carried(pixels, twinOf(QStringLiteral(":/assets/title.png")));
+        const Picture read(QStringLiteral(":/assets/title.png"));
+        QCOMPARE(carried.size(), read.size());
+        QCOMPARE(carried.sourceFor(read.size()).convertToFormat(QImage::Format_RGB32),
+                 read.sourceFor(read.size()).convertToFormat(QImage::Format_RGB32));
+        QVERIFY(!carried.twinRead());
+        const QSize twice = read.size() * 2;
+        QCOMPARE(carried.sourceFor(twice).convertToFormat(QImage::Format_RGB32),
+                 read.sourceFor(twice).convertToFormat(QImage::Format_RGB32));
     }
 
     void copiesShareOneKey()
