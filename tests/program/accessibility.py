@@ -42,6 +42,10 @@ class AccessibilityBus:
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
         wait_until(self._bus_ready, "the accessibility bus to start", timeout=30)
+        # This process reads the tree at the address the launcher gave: libatspi would
+        # otherwise ask the session bus again on its first call, and a busy machine could
+        # leave that question unanswered long enough for it to give up for good.
+        os.environ["AT_SPI_BUS_ADDRESS"] = self.a11y_address
         # A call waits for its answer as long as D-Bus lets it (25 s), not the library's 0.8 s:
         # on a busy machine the game may take longer than that to answer, and still answers.
         Atspi.set_timeout(-1, -1)
@@ -51,7 +55,11 @@ class AccessibilityBus:
             ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
              "org.a11y.Bus.GetAddress"],
             env=self.env, capture_output=True, text=True, timeout=10)
-        return reply.returncode == 0 and "unix:" in reply.stdout
+        found = re.search(r'string "(unix:[^"]+)"', reply.stdout)
+        if reply.returncode != 0 or not found:
+            return False
+        self.a11y_address = found.group(1)
+        return True
 
     def close(self):
         # The launcher stops the accessibility bus and the registry it started.
