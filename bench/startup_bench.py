@@ -36,26 +36,9 @@ from Xlib import error as xerror
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "program"))
-from desktop import private_session  # noqa: E402
+from desktop import private_session, start_xvfb  # noqa: E402
 
 TIMEOUT = 30.0
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-br",
-         "-nolisten", "tcp", "-noreset"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    with os.fdopen(read_end, "rb") as pipe:
-        while not number.endswith(b"\n"):
-            chunk = pipe.read(1)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-    return xvfb, ":" + number.decode().strip()
 
 
 def memory_of(pid):
@@ -82,7 +65,7 @@ def libraries_of(pid):
 class Bench:
     def __init__(self):
         self.folder = tempfile.mkdtemp(prefix="vorlen-startup-")
-        self.xvfb, self.display = start_xvfb()
+        self.xvfb, self.display = start_xvfb(extra=("-br",))
         self.env = private_session(os.environ, self.display, self.folder)
         self.env.update(QT_QPA_PLATFORM="xcb",
                         XDG_CONFIG_HOME=os.path.join(self.folder, "config"),

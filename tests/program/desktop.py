@@ -79,6 +79,24 @@ def private_session(environ, display, folder):
     return env
 
 
+def start_xvfb(width=1024, height=768, extra=()):
+    """A private Xvfb on a free display, which it picks itself: (process, ":N")."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+         *extra, "-nolisten", "tcp", "-noreset"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb") as pipe:
+        while not number.endswith(b"\n"):
+            chunk = pipe.read(1)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+    return xvfb, ":" + number.decode().strip()
+
+
 def test_failed(case):
     """Whether the unittest case, in its tearDown, has failed so far."""
     result = getattr(getattr(case, "_outcome", None), "result", None)
@@ -90,20 +108,7 @@ def test_failed(case):
 class Desktop:
     def __init__(self, width=1024, height=768):
         self.folder = tempfile.mkdtemp(prefix="vorlen-desktop-")
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        with os.fdopen(read_end, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    raise RuntimeError("Xvfb did not start")
-                number += chunk
-        self.display = ":" + number.decode().strip()
+        self.xvfb, self.display = start_xvfb(width, height)
         self.env = private_session(os.environ, self.display, self.folder)
         subprocess.run(["setxkbmap", "se"], env=self.env, check=False)
         self.x = xdisplay.Display(self.display)
