@@ -21,11 +21,18 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
 
+PRIVATE_BUS_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "private-bus.conf")
+
+
 class AccessibilityBus:
     def __init__(self, display_env):
+        # The bus starts nothing on request (private-bus.conf), and lies in the desktop's own
+        # runtime folder, as the accessibility bus's socket does.
         out = subprocess.run(
-            ["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-            check=True, capture_output=True, text=True, timeout=30).stdout.split()
+            ["dbus-daemon", "--config-file=" + PRIVATE_BUS_CONFIG, "--fork",
+             "--address=unix:path=" + os.path.join(display_env["XDG_RUNTIME_DIR"], "bus"),
+             "--print-address=1", "--print-pid=1"],
+            env=display_env, check=True, capture_output=True, text=True, timeout=30).stdout.split()
         self.address, self.daemon = out[0], int(out[1])
         self.env = dict(display_env, DBUS_SESSION_BUS_ADDRESS=self.address,
                         QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", NO_AT_BRIDGE="0")
