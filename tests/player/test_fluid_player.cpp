@@ -26,6 +26,13 @@ namespace {
 
 // Long enough for the whole tune even when the sink runs slow and stalls at its start.
 constexpr int kPlayDeadlineMs = static_cast<int>(kTwoTempoTuneSeconds * 2000) + 10000;
+// A released note and its reverb fade within about a second; a held one never does.
+constexpr int kFadeDeadlineMs = 4000;
+
+bool silent(double level)
+{
+    return level >= 0.0 && level < kSilent;
+}
 
 } // namespace
 
@@ -194,11 +201,12 @@ void TestFluidPlayer::stopMidTuneKeepsThePosition()
     QVERIFY(waitUntil([&] { return p.now() > 0.3; }, kPlayDeadlineMs));
     const double playing = soundLevel(300);
     QVERIFY(p.control->Stop());
-    QTest::qWait(1500); // the released note and the reverb fade out
-    const double afterStop = soundLevel(500);
-    // A held piano note still measures about 18 here; a released one, with its reverb, 0.
+    // The released note and its reverb fade out. A held piano note would still measure about
+    // 18 here, and for as long as it is held.
+    double afterStop = -1.0;
+    QVERIFY2(waitUntil([&] { return silent(afterStop = soundLevel(300)); }, kFadeDeadlineMs),
+             qPrintable(QString::number(afterStop)));
     QVERIFY2(playing > kAudible, qPrintable(QString::number(playing)));
-    QVERIFY2(afterStop >= 0.0 && afterStop < kSilent, qPrintable(QString::number(afterStop)));
 
     const double stoppedAt = p.now();
     QVERIFY(stoppedAt > 0.3);
@@ -243,10 +251,10 @@ void TestFluidPlayer::releasingMidTuneIsSafe()
         p.audio.reset();
     }
 
-    QTest::qWait(1000);
-    const double afterRelease = soundLevel(500);
-    QVERIFY2(afterRelease >= 0.0 && afterRelease < kSilent,
-             qPrintable(QString::number(afterRelease))); // no note left hanging
+    // No note left hanging: the sink falls silent once the last reverb has faded.
+    double afterRelease = -1.0;
+    QVERIFY2(waitUntil([&] { return silent(afterRelease = soundLevel(300)); }, kFadeDeadlineMs),
+             qPrintable(QString::number(afterRelease)));
 
     Player after = makePlayer();
     QVERIFY(after.control);
