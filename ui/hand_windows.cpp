@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -23,7 +24,6 @@ HandWindow::HandWindow()
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     installWindowAccessibility(this);
-    centreOnFirstShow(this);
     // Closing the game's own windows ends the program even while this one is open.
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowIcon(QIcon(QStringLiteral(":/assets/logo.png")));
@@ -41,9 +41,18 @@ void HandWindow::bringUp()
     QWidget* active = QApplication::activeWindow();
     if (active && active != this)
         m_cameFrom = active;
+    if (!m_placed) {
+        m_placed = true;
+        placeFirst(m_cameFrom);
+    }
     show();
     raise();
     activateWindow();
+}
+
+void HandWindow::placeFirst(QWidget*)
+{
+    centreOnFirstShow(this);
 }
 
 void HandWindow::hideEvent(QHideEvent* event)
@@ -67,6 +76,22 @@ RulesWindow::RulesWindow() : m_picture(QStringLiteral(":/assets/title.png"))
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
     setAutoFillBackground(true);
+}
+
+void RulesWindow::placeFirst(QWidget* cameFrom)
+{
+    QScreen* screen = cameFrom ? cameFrom->screen() : nullptr;
+    if (!screen) {
+        HandWindow::placeFirst(cameFrom);
+        return;
+    }
+    // This window's frame is not known before it is first shown; the frame of the window it
+    // was opened from is the best guess of it.
+    const QRect outer = cameFrom->frameGeometry();
+    const QRect inner = cameFrom->geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    move(besideOrCentred(outer, size().grownBy(frame), screen->availableGeometry()));
 }
 
 void RulesWindow::paintEvent(QPaintEvent*)

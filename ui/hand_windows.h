@@ -30,13 +30,18 @@ signals:
 protected:
     HandWindow();
     void hideEvent(QHideEvent* event) override;
+    // Where the window opens the first time, given the window it was opened from, if any.
+    // Centred on the screen unless a window says otherwise.
+    virtual void placeFirst(QWidget* cameFrom);
 
 private:
     QPointer<QWidget> m_cameFrom;
+    bool m_placed = false;
 };
 
 // The title picture with its rules and points table, without "Till spel"; a screen reader
-// finds the rules in its description, as in the title window's.
+// finds the rules in its description, as in the title window's. It opens beside the window it
+// was opened from where the screen has room, so that the game stays in sight.
 class RulesWindow : public HandWindow
 {
     Q_OBJECT
@@ -46,6 +51,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void placeFirst(QWidget* cameFrom) override;
 
 private:
     Picture m_picture;

@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace vorlen {
 
 namespace {
@@ -76,6 +78,19 @@ void installWindowAccessibility(QWidget* window)
 void centreOnFirstShow(QWidget* window)
 {
     window->installEventFilter(new FirstShowCentring(window));
+}
+
+QPoint besideOrCentred(const QRect& beside, const QSize& frameSize, const QRect& available)
+{
+    QRect frame(QPoint(0, 0), frameSize);
+    const int top = std::max(available.top(),
+                             std::min(beside.top(), available.bottom() + 1 - frameSize.height()));
+    if (beside.right() + frameSize.width() <= available.right())
+        return QPoint(beside.right() + 1, top);
+    if (beside.left() - frameSize.width() >= available.left())
+        return QPoint(beside.left() - frameSize.width(), top);
+    frame.moveCenter(available.center());
+    return frame.topLeft();
 }
 
 } // namespace vorlen

@@ -15,4 +15,9 @@ void installWindowAccessibility(QWidget* window);
 // it where the player put it.
 void centreOnFirstShow(QWidget* window);
 
+// Where a window whose frame is frameSize goes so that it covers nothing of the frame `beside`:
+// to its right, else to its left, top edges level and kept on the available area; where there
+// is room on neither side, centred on the available area. The top-left corner of its frame.
+QPoint besideOrCentred(const QRect& beside, const QSize& frameSize, const QRect& available);
+
 } // namespace vorlen

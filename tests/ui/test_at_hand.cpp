@@ -8,7 +8,9 @@
 #include "tests/support/widget_test_main.h"
 
 #include <QPushButton>
+#include <QScreen>
 
+#include <cstdlib>
 #include <functional>
 
 using namespace vorlen;
@@ -285,6 +287,51 @@ private slots:
         press(Qt::Key_Escape);
         QVERIFY(!about->isVisible());
         QTRY_COMPARE(activeWindow(), static_cast<QWidget*>(&f.window()));
+    }
+
+    // The rules open beside the window they were opened from, so that the game stays in sight,
+    // level with it and on the screen (800x600 here); with no room on either side, centred.
+    void theRulesOpenBesideTheGame_data()
+    {
+        QTest::addColumn<QPoint>("at");    // the opener's frame
+        QTest::addColumn<QSize>("size");   // the opener's inside
+        QTest::addColumn<QString>("side"); // where the rules go
+        QTest::newRow("room on the right") << QPoint(0, 40) << QSize(200, 150) << "right";
+        QTest::newRow("room on the left only") << QPoint(590, 100) << QSize(200, 150) << "left";
+        QTest::newRow("low on the screen") << QPoint(0, 400) << QSize(200, 150) << "right";
+        QTest::newRow("no room beside") << QPoint(190, 122) << QSize(419, 355) << "centre";
+    }
+
+    void theRulesOpenBesideTheGame()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(QSize, size);
+        QFETCH(QString, side);
+        QWidget game;
+        game.resize(size);
+        game.move(at);
+        game.show();
+        game.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&game));
+        const QRect opener = game.frameGeometry();
+        QCOMPARE(opener.topLeft(), at);
+
+        RulesWindow window;
+        window.bringUp();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect rules = window.frameGeometry();
+        const QRect screen = window.screen()->availableGeometry();
+        QVERIFY(screen.contains(rules));
+        if (side == QLatin1String("centre")) {
+            QVERIFY(std::abs(rules.center().x() - screen.center().x()) <= 1);
+            QVERIFY(std::abs(rules.center().y() - screen.center().y()) <= 1);
+            return;
+        }
+        QVERIFY(!rules.intersects(opener));
+        QCOMPARE(side == QLatin1String("right") ? rules.left() : rules.right(),
+                 side == QLatin1String("right") ? opener.right() + 1 : opener.left() - 1);
+        // Level with the opener, unless that would put the rules below the screen's edge.
+        QCOMPARE(rules.top(), std::min(opener.top(), screen.bottom() + 1 - rules.height()));
     }
 };
 
