@@ -381,17 +381,25 @@ class Game:
 
     def play_until_the_end(self, max_clicks=2000):
         """Clicks the throw button until it goes: the contest has ended. Returns the clicks
-        made (a click that comes while the dice still roll is dropped by the game)."""
+        made (a click that comes while the dice still roll is dropped by the game).
+
+        `finale_not_before` is then the moment of the last look that still found the throw
+        button. The finale's wait began after it, give or take the drawing of one picture: a
+        finale's length measured from it is never too short, however late this process got to
+        see the finale on a busy machine."""
         empty = self.empty_player
+        self.finale_not_before = time.monotonic()
         for clicks in range(1, max_clicks + 1):
             if self.process.poll() is not None:
                 raise AssertionError("the game ended by itself")
             self.click(PLAYER)
             if clicks == 3:
                 self.shot("running-contest.png")
+            looked = time.monotonic()
             if self.region(PLAYER_BOX).tobytes() == empty:
                 self.settle()
                 return clicks
+            self.finale_not_before = looked
         raise AssertionError("a one-player contest ends long before this")
 
     def remember_empty_places(self):

@@ -194,7 +194,8 @@ class FinaleSoundTest(Listening, unittest.TestCase):
                          "the tune sounds without a break")
         # The recording starts once the stream is listed, a moment into the tune.
         self.assertGreater(len(heard), TUNE_SECONDS - 4, "the tune is heard to its end")
-        self.assertGreater(elapsed, TUNE_SECONDS - 1.5, "the standings stayed while it played")
+        lasted = ended - self.game.finale_not_before
+        self.assertGreater(lasted, TUNE_SECONDS - 1.5, "the standings stayed while it played")
         self.assertFalse(self.game.finale_shown())
         self.assertEqual(self.game.region(PLAYER_BOX).tobytes(), self.game.empty_player)
 

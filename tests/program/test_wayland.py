@@ -69,24 +69,30 @@ class WaylandTest(unittest.TestCase):
         throw = wait_until(lambda: self.shown("push button", "Vinnare kastar"),
                            "the throw button").accessible
         finale = find(self.app, role="label", name="Tävlingen klar !")[0].accessible
+        # The game answers from its event loop: when it last said the finale's line was not
+        # showing, the finale had not begun, however late this process hears that it has.
         presses = 0
         deadline = time.monotonic() + 300
-        while not is_showing(finale):
+        not_before = time.monotonic()
+        while True:
+            asked = time.monotonic()
+            if is_showing(finale):
+                break
+            not_before = asked
             self.assertIsNone(self.game.process.poll(), "the game ended by itself")
             self.assertLess(time.monotonic(), deadline, "a one-player contest ends long before")
             if is_showing(throw) and not has_state(throw, Atspi.StateType.PRESSED):
                 press(throw)
                 presses += 1
             time.sleep(0.05)
-        seen = time.monotonic()
         print(f"\nthe contest took {presses} presses of the throw button", flush=True)
 
         # No sound server here: the result stays silently as long as the tune would play.
         wait_until(lambda: self.shown("push button", "Starta ny tävling"), "the finale's end",
                    timeout=TUNE_SECONDS * 1.25 + 3 + 8)
-        held = time.monotonic() - seen
-        print(f"the finale lasted {held:.1f} s (tune {TUNE_SECONDS:.1f} s)", flush=True)
-        self.assertGreater(held, TUNE_SECONDS - 1.5)
+        lasted = time.monotonic() - not_before
+        print(f"the finale lasted at least {lasted:.1f} s (tune {TUNE_SECONDS:.1f} s)", flush=True)
+        self.assertGreater(lasted, TUNE_SECONDS - 0.5)
         self.assertFalse(self.shown("label", "Tävlingen klar !"))
 
         self.press("push button", "Avluta programmet")
