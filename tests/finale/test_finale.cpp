@@ -8,6 +8,7 @@
 #include "tests/support/widget_test_main.h"
 
 #include <QElapsedTimer>
+#include <QScreen>
 
 #include <cmath>
 #include <limits>
@@ -82,6 +83,27 @@ private slots:
         QCOMPARE(players.last().stops, 1);
         QVERIFY(!f.c().PlayTimer->isActive());
         QVERIFY(f.state().TunePosition); // the stopped player stays until the next tune
+    }
+
+    // The real player takes a moment to read its SoundFont before the first note: the result
+    // is on the screen before that, not the last throw's picture.
+    void theResultIsOnTheScreenBeforeTheTuneIsMade()
+    {
+        FakePlayers players;
+        ArenaFixture f(players.factory());
+        DiceArena& arena = f.window();
+        QVERIFY(QTest::qWaitForWindowExposed(&arena));
+        f.startContest({QStringLiteral("A")});
+        QImage onScreen, drawnNow;
+        players.whileMaking = [&] {
+            onScreen = arena.screen()->grabWindow(arena.winId()).toImage();
+            drawnNow = arena.grab().toImage();
+        };
+        players.duration = 0;
+        f.throwFaces({6, 6, 6, 6, 6, 6});
+        QVERIFY(!onScreen.isNull());
+        QCOMPARE(onScreen.convertToFormat(QImage::Format_RGB32),
+                 drawnNow.convertToFormat(QImage::Format_RGB32));
     }
 
     // Without a tune heard, the result stays as long as the tune would have played, then the

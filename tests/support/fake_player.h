@@ -6,6 +6,7 @@
 #include "tune/media_player.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,8 @@ struct FakePlayers
         return [this]() -> std::shared_ptr<MediaControl> {
             if (!canCreate)
                 return nullptr;
+            if (whileMaking)
+                whileMaking();
             auto player = std::make_shared<FakePlayer>();
             player->renderSucceeds = renderSucceeds;
             player->duration = duration;
@@ -66,6 +69,8 @@ struct FakePlayers
     }
     FakePlayer& last() { return *made.back(); }
 
+    // Runs as each player is made, where the real one reads its SoundFont.
+    std::function<void()> whileMaking;
     bool canCreate = true;
     bool renderSucceeds = true;
     double duration = 1.0;
