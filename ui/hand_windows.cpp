@@ -86,12 +86,14 @@ void RulesWindow::placeFirst(QWidget* cameFrom)
         return;
     }
     // This window's frame is not known before it is first shown; the frame of the window it
-    // was opened from is the best guess of it.
+    // was opened from is the best guess of it. The inside is placed, not the frame: where the
+    // guess is wrong, the two windows' insides, and so their title bars, are still level.
     const QRect outer = cameFrom->frameGeometry();
     const QRect inner = cameFrom->geometry();
     const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    move(besideOrCentred(outer, size().grownBy(frame), screen->availableGeometry()));
+    const QPoint at = besideOrCentred(outer, size().grownBy(frame), screen->availableGeometry());
+    setGeometry(QRect(at + QPoint(frame.left(), frame.top()), size()));
 }
 
 void RulesWindow::paintEvent(QPaintEvent*)
