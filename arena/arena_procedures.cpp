@@ -239,14 +239,14 @@ void ArenaProcedures::EndContest()
     m_c.Spelarantal->hide();
     m_c.Resultat->hide();
     m_state.TunePath = tuneFilePath(m_state.AppDir);
-    // With the sound switched off no player is made at all.
-    const bool heard = m_window.soundSwitch()->isChecked();
     // The player reads its SoundFont before the first note, which takes a second or so: the
     // result is drawn first, so that the last throw does not stand frozen meanwhile. The
     // window is painted now, and what is still queued for the screen is sent to it; a click
     // waits for the finale's wait, where every click is taken.
     m_window.repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // With the sound switched off no player is made at all.
+    const bool heard = m_window.soundSwitch()->isChecked();
     if (heard)
         PlayTune(m_state, *m_c.PlayTimer, m_services.createPlayer);
     m_turns.closeContest();
