@@ -242,6 +242,28 @@ private slots:
         QVERIFY(f.c().Beginner->isVisible());
     }
 
+    // The sound switched off while the result is being drawn, before the tune is prepared:
+    // no tune is made, and the result stays silently.
+    void aSwitchMadeWhileTheResultIsDrawnHolds()
+    {
+        FakePlayers players;
+        ArenaFixture f(players.factory());
+        f.startContest({QStringLiteral("A")});
+        QTimer look;
+        look.setInterval(0);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (!f.c().Finale->isVisible())
+                return;
+            look.stop();
+            f.window().soundSwitch()->setChecked(false);
+        });
+        look.start();
+        f.throwFaces({6, 6, 6, 6, 6, 6});
+        QVERIFY(!look.isActive());
+        QVERIFY(players.made.empty());
+        QVERIFY(f.c().Beginner->isVisible());
+    }
+
     void clockLimit_data()
     {
         QTest::addColumn<double>("seconds");
