@@ -228,9 +228,16 @@ void TestFluidPlayerDesktop::soundFontsOfBothFormsPlay()
                           font.toStdString()};
     Player p = startedPlayer(options);
     QVERIFY(p.control);
-    QVERIFY(waitUntil([&] { return p.now() > 0.3; }, kPlayDeadlineMs));
-    const double level = soundLevel(400);
-    QVERIFY2(level > kAudible, qPrintable(QString::number(level)));
+    // Heard at some moment of the tune: a sink just started may stall first, and on a slow
+    // machine the first notes of a compressed font come late.
+    double loudest = -1.0;
+    QVERIFY2(waitUntil(
+                 [&] {
+                     loudest = std::max(loudest, soundLevel(300));
+                     return loudest > kAudible;
+                 },
+                 kPlayDeadlineMs),
+             qPrintable(QString::number(loudest)));
 }
 
 void TestFluidPlayerDesktop::releaseIsPromptWhileTheServerHangs()
