@@ -93,6 +93,16 @@ inline Bytes twoTempoTune()
 
 inline constexpr double kTwoTempoTuneSeconds = 2.25;
 
+// A piano striking middle C every half second, `count` times (96 ticks a quarter at the
+// default 500000 us a quarter): sound all through, however late a listener starts.
+inline Bytes repeatedNoteTune(int count)
+{
+    Bytes notes = {0x00, 0xC0, 0x00}; // piano
+    for (int i = 0; i < count; ++i)
+        notes.insert(notes.end(), {0x00, 0x90, 0x3C, 0x60, 0x60, 0x80, 0x3C, 0x40});
+    return join({header(0, 1, 96), track(join({notes, endOfTrack(0)}))});
+}
+
 } // namespace vorlen::test
 
 Q_DECLARE_METATYPE(vorlen::test::Bytes)

@@ -194,19 +194,23 @@ void TestFluidPlayer::playsToTheEndAndStaysThereAfterStop()
 
 void TestFluidPlayer::stopMidTuneKeepsThePosition()
 {
+    // Twenty seconds of notes: the stop comes while the tune still sounds, however late the
+    // sink starts to play it.
     Player p = makePlayer();
     QVERIFY(p.control);
-    QVERIFY(p.control->RenderFile(m_tune.toStdString()));
+    QVERIFY(p.control->RenderFile(
+        writeFile(QStringLiteral("long.mid"), repeatedNoteTune(40)).toStdString()));
     QVERIFY(p.control->Run());
     QVERIFY(waitUntil([&] { return p.now() > 0.3; }, kPlayDeadlineMs));
-    const double playing = soundLevel(300);
+    double playing = -1.0;
+    QVERIFY2(waitUntil([&] { return (playing = soundLevel(300)) > kAudible; }, 10000),
+             qPrintable(QString::number(playing)));
     QVERIFY(p.control->Stop());
     // The released note and its reverb fade out. A held piano note would still measure about
     // 18 here, and for as long as it is held.
     double afterStop = -1.0;
     QVERIFY2(waitUntil([&] { return silent(afterStop = soundLevel(300)); }, kFadeDeadlineMs),
              qPrintable(QString::number(afterStop)));
-    QVERIFY2(playing > kAudible, qPrintable(QString::number(playing)));
 
     const double stoppedAt = p.now();
     QVERIFY(stoppedAt > 0.3);
