@@ -97,6 +97,17 @@ def start_xvfb(width=1024, height=768, extra=()):
     return xvfb, ":" + number.decode().strip()
 
 
+def process_state(pid):
+    """The state of a process as the system sees it, and what it waits in, for a report."""
+    try:
+        with open(f"/proc/{pid}/status", encoding="ascii", errors="replace") as status:
+            state = next((line.strip() for line in status if line.startswith("State:")), "")
+        with open(f"/proc/{pid}/wchan", encoding="ascii", errors="replace") as wchan:
+            return f"{state}, waiting in {wchan.read() or '-'}"
+    except OSError as error:
+        return str(error)
+
+
 def test_failed(case):
     """Whether the unittest case, in its tearDown, has failed so far."""
     result = getattr(getattr(case, "_outcome", None), "result", None)
@@ -302,7 +313,13 @@ class Game:
             self.moments["last-screen.png"] = last_screen
         if self.process.poll() is None:
             self.process.kill()
-        self.process.wait(timeout=10)
+        try:
+            # A killed process is gone once the system has taken back its memory, which for a
+            # sanitizer build on a loaded machine has taken over ten seconds.
+            self.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the killed game is still there: " +
+                                 process_state(self.process.pid))
         self.desktop.close()
         said = self.console_output()
         if keep:
