@@ -76,9 +76,16 @@ class AccessibilityBus:
         except ProcessLookupError:
             pass
 
-    def application(self, pid, timeout=30):
-        """The accessible application of the process `pid`, once it is on the bus."""
+    def application(self, process, timeout=120):
+        """The accessible application of the process (a Popen), once it is on the bus. A
+        sanitizer build of the game on a loaded machine has taken over half a minute to get
+        there."""
+        pid = process.pid
+
         def find():
+            if process.poll() is not None:
+                raise AssertionError(f"the game ended with status {process.returncode} before "
+                                     "it was on the accessibility bus")
             desktop = Atspi.get_desktop(0)
             desktop.clear_cache()
             for i in range(desktop.get_child_count()):

@@ -30,7 +30,7 @@ class AccessibilityTest(unittest.TestCase):
         self.bus.close()
 
     def test_a_screen_reader_follows_a_turn(self):
-        app = self.bus.application(self.game.process.pid)
+        app = self.bus.application(self.game.process)
 
         title = wait_until(lambda: find(app, role="frame", name="Vorlen", showing=True),
                            "the title window")[0]

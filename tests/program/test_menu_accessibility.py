@@ -30,7 +30,7 @@ class MenuAccessibilityTest(unittest.TestCase):
         self.bus.close()
 
     def test_the_context_menu_as_a_screen_reader_reads_it(self):
-        app = self.bus.application(self.game.process.pid)
+        app = self.bus.application(self.game.process)
         title = wait_until(lambda: find(app, role="frame", name="Vorlen", showing=True),
                            "the title window")[0]
         arena = self.game.open_game_window()

@@ -24,7 +24,7 @@ class WaylandTest(unittest.TestCase):
         self.desktop = WaylandDesktop()
         # The game's requests to the compositor are written to its console.
         self.game = Game(BINARY, SHOTS, desktop=self.desktop, env={"WAYLAND_DEBUG": "client"})
-        self.app = self.desktop.bus.application(self.game.process.pid)
+        self.app = self.desktop.bus.application(self.game.process)
 
     def tearDown(self):
         self.game.close(self)
