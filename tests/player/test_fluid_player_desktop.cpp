@@ -95,10 +95,15 @@ private slots:
     void serverLossFreesThePlayer();
 
 private:
-    Player startedPlayer(const FluidPlayerOptions& options = defaultFluidPlayerOptions());
+    // A player playing tune (the 2.25 s tune by default).
+    Player startedPlayer(const FluidPlayerOptions& options = defaultFluidPlayerOptions(),
+                         const QString& tune = QString());
 
     QTemporaryDir m_dir;
     QString m_tune;
+    // Twenty seconds of notes: sounding, and its stream listed, for as long as a slow machine
+    // takes to look.
+    QString m_longTune;
     int m_threadsBefore = 0;
 };
 
@@ -112,6 +117,13 @@ void TestFluidPlayerDesktop::initTestCase()
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(reinterpret_cast<const char*>(tune.data()), qint64(tune.size())),
              qint64(tune.size()));
+    m_longTune = m_dir.filePath(QStringLiteral("long.mid"));
+    QFile longFile(m_longTune);
+    const Bytes longTune = repeatedNoteTune(40);
+    QVERIFY(longFile.open(QIODevice::WriteOnly));
+    QCOMPARE(
+        longFile.write(reinterpret_cast<const char*>(longTune.data()), qint64(longTune.size())),
+        qint64(longTune.size()));
     file.close();
 
     // A home folder the sound library cannot use: it then looks for its cookie in vain, and
@@ -124,13 +136,14 @@ void TestFluidPlayerDesktop::initTestCase()
     m_threadsBefore = threadCount();
 }
 
-Player TestFluidPlayerDesktop::startedPlayer(const FluidPlayerOptions& options)
+Player TestFluidPlayerDesktop::startedPlayer(const FluidPlayerOptions& options, const QString& tune)
 {
+    const std::string path = (tune.isEmpty() ? m_tune : tune).toStdString();
     Player p;
     const QByteArray console = consoleOutputOf(
         [&] {
             p = makePlayer(options);
-            if (p.control && !(p.control->RenderFile(m_tune.toStdString()) && p.control->Run()))
+            if (p.control && !(p.control->RenderFile(path) && p.control->Run()))
                 p.release();
         },
         m_dir.filePath(QStringLiteral("console.txt")));
@@ -141,7 +154,7 @@ Player TestFluidPlayerDesktop::startedPlayer(const FluidPlayerOptions& options)
 
 void TestFluidPlayerDesktop::mixerShowsTheGame()
 {
-    Player p = startedPlayer();
+    Player p = startedPlayer(defaultFluidPlayerOptions(), m_longTune);
     QVERIFY(p.control);
 
     QStringList streams;
@@ -226,7 +239,7 @@ void TestFluidPlayerDesktop::soundFontsOfBothFormsPlay()
     FluidPlayerOptions options = defaultFluidPlayerOptions();
     options.soundFonts = {m_dir.filePath(QStringLiteral("missing.sf2")).toStdString(),
                           font.toStdString()};
-    Player p = startedPlayer(options);
+    Player p = startedPlayer(options, m_longTune);
     QVERIFY(p.control);
     // Heard at some moment of the tune: a sink just started may stall first, and on a slow
     // machine the first notes of a compressed font come late.
