@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/hand_windows.h"
 
+#include "ui/app_icon.h"
 #include "ui/controls.h"
 #include "ui/title_form.h"
 #include "ui/windows.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
-#include <QIcon>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -26,7 +26,7 @@ HandWindow::HandWindow()
     installWindowAccessibility(this);
     // Closing the game's own windows ends the program even while this one is open.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowIcon(QIcon(QStringLiteral(":/assets/logo.png")));
+    setWindowIcon(pictureIcon(QStringLiteral(":/assets/logo.png")));
     setFont(gameFont(8.25));
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
             &QWidget::close);
@@ -66,7 +66,7 @@ void HandWindow::hideEvent(QHideEvent* event)
 
 // ---- the rules --------------------------------------------------------------------------
 
-RulesWindow::RulesWindow() : m_picture(QStringLiteral(":/assets/title.png"))
+RulesWindow::RulesWindow() : m_picture(TitleForm::picture())
 {
     setWindowTitle(QStringLiteral("Regler – Vorlen"));
     setAccessibleName(QStringLiteral("Regler"));

@@ -26,15 +26,6 @@ xcb_connection_t* x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-// The picture's 1x pixels are in the program as the window shows them (title_pixels.h): the
-// window is drawn without decoding title.png first. The @2x twin is read when needed.
-Picture titlePicture()
-{
-    const QImage pixels(reinterpret_cast<const uchar*>(TitlePixels), TitlePixelsWidth,
-                        TitlePixelsHeight, TitlePixelsWidth * 4, QImage::Format_RGB32);
-    return Picture(pixels, twinOf(QStringLiteral(":/assets/title.png")));
-}
-
 unsigned int askForNameAtom(xcb_connection_t* connection)
 {
     static constexpr char name[] = "_NET_WM_NAME";
@@ -46,7 +37,7 @@ unsigned int askForNameAtom(xcb_connection_t* connection)
 TitleForm::TitleForm()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_picture(titlePicture()), m_noOption(new PushButton(this))
+      m_picture(picture()), m_noOption(new PushButton(this))
 {
     if (xcb_connection_t* connection = x11Connection())
         m_nameAtomRequest = askForNameAtom(connection);
@@ -86,6 +77,15 @@ TitleForm::~TitleForm()
 {
     if (xcb_connection_t* connection = x11Connection(); connection && m_nameAtomRequest)
         xcb_discard_reply(connection, m_nameAtomRequest);
+}
+
+Picture TitleForm::picture()
+{
+    // The 1x pixels are in the program as the window shows them (title_pixels.h): the window
+    // is drawn without decoding title.png first. The @2x twin is read when needed.
+    const QImage pixels(reinterpret_cast<const uchar*>(TitlePixels), TitlePixelsWidth,
+                        TitlePixelsHeight, TitlePixelsWidth * 4, QImage::Format_RGB32);
+    return Picture(pixels, twinOf(QStringLiteral(":/assets/title.png")));
 }
 
 QString TitleForm::firstWords()

@@ -26,6 +26,9 @@ public:
     static QString firstWords();
     static QFont wordsFont();
 
+    // The title picture, with the rules and the points table.
+    static Picture picture();
+
     // What the title picture says, as text: the seven rules lines, then the points table, one
     // row a line ("3 st 6:or = 300 poäng"). Read from the same file the picture is drawn from.
     static QString pictureText();

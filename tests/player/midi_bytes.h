@@ -4,6 +4,7 @@
 // Builds small Standard MIDI Files byte by byte, so that each test shows exactly which bytes
 // it feeds to the reader or the player.
 
+#include <QFile>
 #include <QMetaType>
 
 #include <cstdint>
@@ -92,6 +93,15 @@ inline Bytes twoTempoTune()
 }
 
 inline constexpr double kTwoTempoTuneSeconds = 2.25;
+
+// Writes bytes to the file at path, whole; false when it cannot.
+inline bool writeBytes(const QString& path, const Bytes& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) ==
+               qint64(bytes.size());
+}
 
 // A piano striking middle C every half second, `count` times (96 ticks a quarter at the
 // default 500000 us a quarter): sound all through, however late a listener starts.

@@ -62,10 +62,7 @@ private:
 QString TestFluidPlayer::writeFile(const QString& name, const Bytes& bytes)
 {
     const QString path = m_dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) !=
-            qint64(bytes.size()))
+    if (!writeBytes(path, bytes))
         qFatal("cannot write %s", qPrintable(path));
     return path;
 }

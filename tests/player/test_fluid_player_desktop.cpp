@@ -112,19 +112,9 @@ void TestFluidPlayerDesktop::initTestCase()
     QVERIFY(m_dir.isValid());
     QVERIFY2(!qEnvironmentVariableIsEmpty("PULSE_SERVER"), "run under tests/support/with-pulse");
     m_tune = m_dir.filePath(QStringLiteral("Congratulation.mid"));
-    QFile file(m_tune);
-    const Bytes tune = twoTempoTune();
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(reinterpret_cast<const char*>(tune.data()), qint64(tune.size())),
-             qint64(tune.size()));
+    QVERIFY(writeBytes(m_tune, twoTempoTune()));
     m_longTune = m_dir.filePath(QStringLiteral("long.mid"));
-    QFile longFile(m_longTune);
-    const Bytes longTune = repeatedNoteTune(40);
-    QVERIFY(longFile.open(QIODevice::WriteOnly));
-    QCOMPARE(
-        longFile.write(reinterpret_cast<const char*>(longTune.data()), qint64(longTune.size())),
-        qint64(longTune.size()));
-    file.close();
+    QVERIFY(writeBytes(m_longTune, repeatedNoteTune(40)));
 
     // A home folder the sound library cannot use: it then looks for its cookie in vain, and
     // says so on the console unless it is told otherwise.

@@ -293,8 +293,8 @@ class Game:
     def mapped_files(self):
         """The files the game's process has mapped: the program, its libraries and modules."""
         with open(f"/proc/{self.process.pid}/maps", encoding="utf-8", errors="replace") as maps:
-            return {line.split(None, 5)[5].strip() for line in maps
-                    if len(line.split(None, 5)) == 6 and line.split(None, 5)[5].startswith("/")}
+            fields = [line.split(None, 5) for line in maps]
+        return {f[5].strip() for f in fields if len(f) == 6 and f[5].startswith("/")}
 
     def console_output(self):
         with open(self.errors, encoding="utf-8", errors="replace") as errors:
