@@ -16,7 +16,8 @@ export CCACHE_NOHASHDIR := 1
 CMAKE_GEN  := -G Ninja $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 
 .PHONY: all deps build build-asan run test test-plain test-asan fuzz bench assets tune reference-images clean \
-        deb deb-check repro try-deb test-debian12 test-debian13 try-deb-debian12 try-deb-debian13
+        deb deb-check repro try-deb test-debian12 test-debian13 test-sid try-deb-debian12 \
+        try-deb-debian13 try-deb-sid
 
 all: build
 
@@ -79,20 +80,27 @@ repro: deps
 try-deb: deb
 	scripts/try-deb
 
-# `make test` on a clone of the last commit in a fresh minimal Debian 13 (or 12), as a new user
-# would run it there; the packages it builds land in build/trixie/dist (build/bookworm/dist),
-# which try-deb-debian13 (try-deb-debian12) then installs into a fresh copy of that release.
+# `make test` on a clone of the last commit in a fresh minimal Debian 13 (or 12, or unstable:
+# sid), as a new user would run it there; the packages it builds land in build/trixie/dist
+# (build/bookworm/dist, build/sid/dist), which try-deb-debian13 (try-deb-debian12,
+# try-deb-sid) then installs into a fresh copy of that release.
 test-debian13:
 	scripts/test-in-release trixie
 
 test-debian12:
 	scripts/test-in-release bookworm
 
+test-sid:
+	scripts/test-in-release sid
+
 try-deb-debian13:
 	scripts/try-deb --suite trixie
 
 try-deb-debian12:
 	scripts/try-deb --suite bookworm
+
+try-deb-sid:
+	scripts/try-deb --suite sid
 
 bench: build
 	$(BUILD)/bench/vorlen_bench

@@ -84,7 +84,10 @@ int main(int argc, char* argv[])
     });
 
     QFile file(dir.filePath(TuneFileName));
-    file.open(QIODevice::ReadOnly);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read back %s\n", qPrintable(file.fileName()));
+        return 1;
+    }
     const QByteArray bytes = file.readAll();
     report("read and check the tune (strict parse)", 2000, [&] {
         const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
