@@ -43,9 +43,11 @@ class AccessibilityBus:
         if "DISPLAY" in display_env:
             os.environ["DISPLAY"] = display_env["DISPLAY"]
         # The launcher starts the accessibility bus and its registry, and ends them when the
-        # session bus goes.
+        # session bus goes. Told to launch at once, it starts the bus whatever the desktop's
+        # settings say; that is the one argument every launcher takes (the one of at-spi2-core
+        # 2.62 refuses its older "--a11y=1" and ends at once).
         self.launcher = subprocess.Popen(
-            ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1"],
+            ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
         wait_until(self._bus_ready, "the accessibility bus to start", timeout=30)

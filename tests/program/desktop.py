@@ -20,7 +20,7 @@ import tempfile
 import time
 
 from PIL import Image
-from Xlib import X, Xatom, error as xerror
+from Xlib import X, XK, Xatom, error as xerror
 from Xlib import display as xdisplay
 from Xlib.ext import xtest
 from Xlib.protocol import event as xevent
@@ -42,6 +42,9 @@ FINALE_BOX = (16, 224, 16 + 180, 224 + 29)  # "Tävlingen klar !"
 
 # The module the program opens for its sound, which the build puts beside the program.
 PLAYER_MODULE = "fluidsynth-player.so"
+
+# The modifier keys by the names tests give them ("ctrl+q").
+MODIFIER_KEYS = {"shift": "Shift_L", "ctrl": "Control_L", "alt": "Alt_L"}
 
 # tests/support/with-pulse names its server here; any other sound server is the desktop's.
 PRIVATE_PULSE = "VORLEN_PRIVATE_PULSE_SERVER"
@@ -223,7 +226,27 @@ class Desktop:
         self.run("xdotool", "type", "--delay", "20", text)
 
     def key(self, *keys):
-        self.run("xdotool", "key", *keys)
+        """Presses and lets go each key in turn, as a player does: "Return", "Down", "ctrl+q",
+        "shift+F10". The key is the one that carries the name unshifted in the display's
+        keymap, held down with the modifier keys named before it. (xdotool picks a key and the
+        modifiers for a name among all the keymap's levels: under some keymaps it sends F10
+        with Alt held, and the game sees Alt+Shift+F10.)"""
+        for combination in keys:
+            names = combination.split("+")
+            codes = [self.keycode(MODIFIER_KEYS.get(name.lower(), name)) for name in names]
+            for code in codes:
+                xtest.fake_input(self.x, X.KeyPress, code)
+            for code in reversed(codes):
+                xtest.fake_input(self.x, X.KeyRelease, code)
+        self.x.sync()
+
+    def keycode(self, name):
+        """The key that gives the keysym `name` with no modifier held."""
+        keysym = XK.string_to_keysym(name)
+        for code, index in self.x.keysym_to_keycodes(keysym):
+            if index == 0:
+                return code
+        raise AssertionError(f"no key of the keymap gives {name!r} by itself")
 
     def close_window(self, window):
         """Asks a window to close, as a window manager's close box does (WM_DELETE_WINDOW)."""
