@@ -17,7 +17,8 @@ CMAKE_GEN  := -G Ninja $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 
 .PHONY: all deps build build-asan run test test-plain test-asan fuzz bench assets tune reference-images clean \
         deb deb-check repro try-deb test-debian12 test-debian13 test-sid try-deb-debian12 \
-        try-deb-debian13 try-deb-sid
+        try-deb-debian13 try-deb-sid autopkgtest-debian12 autopkgtest-debian13 autopkgtest-sid \
+        piuparts-debian12 piuparts-debian13 piuparts-sid
 
 all: build
 
@@ -101,6 +102,19 @@ try-deb-debian12:
 
 try-deb-sid:
 	scripts/try-deb --suite sid
+
+# Debian's own checks of the same package in a fresh copy of its release, with the release's
+# own tools: autopkgtest runs debian/tests (the version, and a contest played from the
+# keyboard) against the installed package; piuparts installs, upgrades from the build that
+# passed before, purges and looks for leftovers (scripts/check-deb).
+autopkgtest-debian12 piuparts-debian12: %-debian12:
+	scripts/check-deb $* --suite bookworm
+
+autopkgtest-debian13 piuparts-debian13: %-debian13:
+	scripts/check-deb $* --suite trixie
+
+autopkgtest-sid piuparts-sid: %-sid:
+	scripts/check-deb $* --suite sid
 
 bench: build
 	$(BUILD)/bench/vorlen_bench

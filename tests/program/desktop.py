@@ -278,26 +278,31 @@ class Game:
     writes its tune beside itself)."""
 
     def __init__(self, binary, shots="", desktop=None, env=None, prefix=None,
-                 player_module=True):
+                 player_module=True, installed=False):
         """shots: a folder for pictures of the screen, written when the test fails (the game's
         folder, kept, by default); desktop: a display the test has already set up (an
         accessibility bus on it, say); env: variables to set for the game; prefix: a function
         of the game's folder giving a command to run the game under (it must exec the game,
         keeping the process id); player_module: True to put the player module beside the
-        game as the build does, None to leave it out, or bytes to put in its place."""
+        game as the build does, None to leave it out, or bytes to put in its place;
+        installed: run the program where it is, as installed (it finds its tune and its
+        player module there), instead of a copy in the game's folder."""
         self.desktop = desktop or Desktop()
         self.folder = tempfile.mkdtemp(prefix="vorlen-")
         self.shots = shots
         self.moments = {}
-        self.binary = os.path.join(self.folder, "vorlen")
-        shutil.copy2(binary, self.binary)
         self.player_module = os.path.join(self.folder, PLAYER_MODULE)
-        if player_module is True:
-            shutil.copy2(os.path.join(os.path.dirname(binary), PLAYER_MODULE),
-                         self.player_module)
-        elif player_module is not None:
-            with open(self.player_module, "wb") as module:
-                module.write(player_module)
+        if installed:
+            self.binary = binary
+        else:
+            self.binary = os.path.join(self.folder, "vorlen")
+            shutil.copy2(binary, self.binary)
+            if player_module is True:
+                shutil.copy2(os.path.join(os.path.dirname(binary), PLAYER_MODULE),
+                             self.player_module)
+            elif player_module is not None:
+                with open(self.player_module, "wb") as module:
+                    module.write(player_module)
         # The game's settings and data stay in the test's folder, never the user's own.
         self.config_home = os.path.join(self.folder, "config")
         self.data_home = os.path.join(self.folder, "data")
