@@ -18,6 +18,13 @@ shade a glyph's edge a little differently. One set serves Qt 6.4 (Debian 12) and
 (Debian 13) alike: the game draws its own faces and frames, so Qt 6.8's shots differ from these
 in a few dozen glyph-edge pixels, by at most 6 of 255. Anything a player could notice -- a
 caption, a control moved by one pixel, another colour -- changes hundreds of pixels by far more.
+
+A newer release's text rendering may place a single mark a pixel apart, which the tolerance
+does not cover: Debian's unstable draws the ring of "å" in "Föregående" one pixel higher at
+100 % (12 pixels of the round and the finale pictures; every other pixel matches). Such a
+picture has a second reference, images/alternates/NAME-PERCENT.png, reviewed as the first, and
+a shot passes when it matches either. `write` leaves a reference alone when the new shot matches
+its alternate, so that renewing them on a newer release keeps the older release's picture.
 """
 
 import os
@@ -33,6 +40,7 @@ from PIL import Image, ImageChops  # noqa: E402
 from desktop import Desktop  # noqa: E402
 
 IMAGES = os.path.join(HERE, "images")
+ALTERNATES = os.path.join(IMAGES, "alternates")
 NAMES = ("title", "start", "rules", "about", "round", "finale")
 REFERENCE_SCALES = (1, 2)
 TOLERANCE = 16
@@ -85,6 +93,13 @@ def difference(reference, shot):
     return count, faded
 
 
+def matches_alternate(label, shot):
+    """Whether the shot matches the picture's alternate reference, where it has one."""
+    path = os.path.join(ALTERNATES, label + ".png")
+    return os.path.exists(path) and \
+        difference(Image.open(path).convert("RGB"), shot) is None
+
+
 def compare(binary, work):
     diff_folder = os.path.join(work, "diff")
     shutil.rmtree(diff_folder, ignore_errors=True)
@@ -98,6 +113,9 @@ def compare(binary, work):
             found = difference(reference, shot)
             if found is None:
                 print(f"ok   {label}")
+                continue
+            if matches_alternate(label, shot):
+                print(f"ok   {label} (its alternate)")
                 continue
             count, picture = found
             if picture is None:
@@ -125,8 +143,13 @@ def write(binary, work):
     for scale in REFERENCE_SCALES:
         shots = shoot(binary, os.path.join(work, percent(scale)), scale)
         for name in NAMES:
-            target = os.path.join(IMAGES, f"{name}-{percent(scale)}.png")
-            shutil.copyfile(os.path.join(shots, name + ".png"), target)
+            label = f"{name}-{percent(scale)}"
+            target = os.path.join(IMAGES, label + ".png")
+            shot = os.path.join(shots, name + ".png")
+            if matches_alternate(label, Image.open(shot).convert("RGB")):
+                print(f"kept {os.path.relpath(target)}: the shot matches its alternate")
+                continue
+            shutil.copyfile(shot, target)
             print(f"wrote {os.path.relpath(target)}")
     return 0
 
