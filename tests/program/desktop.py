@@ -222,6 +222,13 @@ class Desktop:
                 if time.monotonic() > deadline:
                     raise AssertionError(f"the window {window:#x} does not answer")
 
+    def focus(self, window):
+        """Gives the window the keyboard focus and waits until its program has taken it: a key
+        that comes before reaches a window the program does not count as active yet, where its
+        shortcuts (Shift+F10, Ctrl+Q) do nothing."""
+        self.run("xdotool", "windowfocus", "--sync", str(window), check=False)
+        self.ping(window)
+
     def type_text(self, text):
         self.run("xdotool", "type", "--delay", "20", text)
 
@@ -412,7 +419,7 @@ class Game:
         self.click(BEGINNER)
         self.click(COUNTER_1)
         dialog = self.wait_for_window("Vorlen")
-        self.desktop.run("xdotool", "windowfocus", "--sync", str(dialog), check=False)
+        self.desktop.focus(dialog)
         self.desktop.type_text(name)
         self.desktop.key("Return")
         deadline = time.monotonic() + 10

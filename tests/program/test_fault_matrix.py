@@ -265,7 +265,7 @@ class QuittingDuringTheFinale(FinaleRow):
     def test_ctrl_q(self):
         def ctrl_q():
             desktop = self.game.desktop
-            desktop.run("xdotool", "windowfocus", "--sync", str(self.game.arena), check=False)
+            desktop.focus(self.game.arena)
             desktop.key("ctrl+q")
         self.during_the_tune(ctrl_q, (0,))
 
@@ -358,7 +358,7 @@ class SoundSwitchedOff(FinaleRow):
         arena = self.game.open_game_window()
         desktop = self.game.desktop
         pid = self.game.process.pid
-        desktop.run("xdotool", "windowfocus", "--sync", str(arena), check=False)
+        desktop.focus(arena)
         for keys in (("Menu",), ("shift+F10",)):
             desktop.key(*keys)
             deadline = time.monotonic() + 10

@@ -34,7 +34,7 @@ class MenuAccessibilityTest(unittest.TestCase):
         title = wait_until(lambda: find(app, role="frame", name="Vorlen", showing=True),
                            "the title window")[0]
         arena = self.game.open_game_window()
-        self.desktop.run("xdotool", "windowfocus", "--sync", str(arena), check=False)
+        self.desktop.focus(arena)
         for way in ("shift+F10", "Menu"):
             self.watch.clear()
             self.desktop.key(way)

@@ -91,7 +91,7 @@ class ProgramTest(unittest.TestCase):
 
     def test_ctrl_q_in_the_title_window_ends_as_its_close_box_does(self):
         title = self.game.wait_for_window("")
-        self.desktop.run("xdotool", "windowfocus", "--sync", str(title), check=False)
+        self.desktop.focus(title)
         self.desktop.key("ctrl+q")
         self.assertEqual(self.game.process.wait(timeout=10), 0)
         self.assertFalse(os.path.exists(os.path.join(self.game.folder, "Congratulation.mid")))
