@@ -40,7 +40,7 @@ from desktop import Desktop  # noqa: E402
 
 IMAGES = os.path.join(HERE, "images")
 CONTROL = os.path.join(HERE, "..", "..", "debian", "control")
-NAMES = ("title", "start", "rules", "about", "round", "finale")
+NAMES = ("title", "start", "rules", "about", "name", "round", "finale")
 REFERENCE_SCALES = (1, 2)
 TOLERANCE = 16
 
