@@ -276,7 +276,8 @@ void drawTextLine(QPainter& painter, const QRect& rect, int flags, const QString
     // Where drawText puts the top of a line in the line's own font alone, and that font's
     // baseline below it.
     const QFontMetricsF own(ownOnly);
-    const QRectF bounds = own.boundingRect(QRectF(rect), flags, shown);
+    const QRectF bounds = own.boundingRect(
+        QRectF(rect), flags & ~(Qt::TextShowMnemonic | Qt::TextHideMnemonic), shown);
     const qreal top = bounds.top();
     const qreal baseline = top + own.ascent();
 
