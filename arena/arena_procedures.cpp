@@ -118,6 +118,9 @@ void ArenaProcedures::Counter_Click(int index)
 QString ArenaProcedures::askName(int player)
 {
     QInputDialog dialog(&m_window);
+    // The game's own font, as in its other windows: the desktop's default would make the dialog
+    // look different from one desktop to the next.
+    dialog.setFont(gameFont(8.25));
     dialog.setWindowTitle(QStringLiteral("Vorlen"));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setLabelText(QStringLiteral("Vad heter spelare nr ") + QString::number(player));

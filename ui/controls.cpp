@@ -8,7 +8,10 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QTextLayout>
 #include <QTranslator>
 
 #include <algorithm>
@@ -17,6 +20,65 @@
 #include <dlfcn.h>
 
 namespace vorlen {
+
+namespace {
+
+// The invisible marks and controls that steer the writing direction (Unicode's Bidi_Control):
+// the isolate around a name, and the marks a name may hold itself.
+bool steersDirection(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+           (u >= 0x2066 && u <= 0x2069);
+}
+
+bool steersDirection(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return steersDirection(c); });
+}
+
+// The style of a control that shows a line holding a player's name: its own style draws it
+// all, but for the caption, which drawTextLine draws where the style would put it.
+class NameLineStyle : public QProxyStyle
+{
+public:
+    // `base` (owned; null for the application's style) draws everything else.
+    explicit NameLineStyle(QStyle* base) : QProxyStyle(base) {}
+
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette,
+                      bool enabled, const QString& text, QPalette::ColorRole role) const override
+    {
+        if (!steersDirection(text)) {
+            QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
+            return;
+        }
+        // As QStyle's own: the text in the palette's colour, etched where the style etches
+        // disabled text.
+        painter->save();
+        if (role != QPalette::NoRole)
+            painter->setPen(QPen(palette.brush(role), painter->pen().widthF()));
+        if (!enabled && styleHint(SH_EtchDisabledText)) {
+            const QPen pen = painter->pen();
+            painter->setPen(palette.light().color());
+            drawTextLine(*painter, rect.adjusted(1, 1, 1, 1), flags, text);
+            painter->setPen(pen);
+        }
+        drawTextLine(*painter, rect, flags, text);
+        painter->restore();
+    }
+};
+
+// Gives `control` the style that draws its name lines with drawTextLine, once.
+void drawNameLines(QWidget& control)
+{
+    if (dynamic_cast<NameLineStyle*>(control.style()))
+        return;
+    auto* style = new NameLineStyle(QStyleFactory::create(control.style()->name()));
+    style->setParent(&control);
+    control.setStyle(style);
+}
+
+} // namespace
 
 PushButton::PushButton(QWidget* parent) : QPushButton(parent) {}
 
@@ -30,6 +92,8 @@ void PushButton::setCaption(const QString& caption, const QString& shown)
     m_caption = caption;
     QString text = shown;
     text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    if (steersDirection(text))
+        drawNameLines(*this);
     setText(text);
     setAccessibleName(caption);
 }
@@ -65,6 +129,8 @@ void Label::setCaption(const QString& caption)
 void Label::setCaption(const QString& caption, const QString& shown)
 {
     m_caption = caption;
+    if (steersDirection(shown))
+        drawNameLines(*this);
     setText(shown);
     if (shown != caption)
         setAccessibleName(caption);
@@ -156,6 +222,83 @@ QString nameInLine(const QString& name, const QWidget& control, const QString& r
     const int room = control.contentsRect().width() - inset - metrics.horizontalAdvance(rest);
     const QString shown = metrics.elidedText(name, Qt::ElideRight, std::max(room, 0));
     return QChar(0x2068) + shown + QChar(0x2069); // first-strong isolate ... pop isolate
+}
+
+void drawTextLine(QPainter& painter, const QRect& rect, int flags, const QString& text)
+{
+    // The marks of a mnemonic go, as QPainter::drawText takes them out: "&&" shows one '&'.
+    QString shown = text;
+    if (flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)) {
+        shown.clear();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+                ++i;
+            shown += text.at(i);
+        }
+    }
+    Qt::LayoutDirection direction = painter.layoutDirection();
+    if (flags & Qt::TextForceLeftToRight)
+        direction = Qt::LeftToRight;
+    else if (flags & Qt::TextForceRightToLeft)
+        direction = Qt::RightToLeft;
+    const Qt::Alignment alignment = QStyle::visualAlignment(
+        direction, Qt::Alignment(flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)));
+
+    const QFont font = painter.font();
+    QFont ownOnly = font;
+    ownOnly.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
+    QTextLayout layout(shown, font);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    QList<QTextLayout::FormatRange> marks;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (!steersDirection(shown.at(i)))
+            continue;
+        QTextLayout::FormatRange mark;
+        mark.start = int(i);
+        mark.length = 1;
+        mark.format.setFont(ownOnly);
+        marks << mark;
+    }
+    layout.setFormats(marks);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return;
+    }
+    line.setLineWidth(0x01000000); // no wrapping, as drawText's
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+
+    // Where drawText puts the top of a line in the line's own font alone, and that font's
+    // baseline below it.
+    const QFontMetricsF own(ownOnly);
+    const QRectF bounds = own.boundingRect(
+        QRectF(rect), flags & ~(Qt::TextShowMnemonic | Qt::TextHideMnemonic), shown);
+    const qreal top = bounds.top();
+    const qreal baseline = top + own.ascent();
+
+    qreal left = rect.x();
+    qreal naturalLeft = rect.x();
+    if (alignment & Qt::AlignRight) {
+        left += rect.width() - line.horizontalAdvance();
+        naturalLeft += rect.width() - line.naturalTextWidth();
+    } else if (alignment & Qt::AlignHCenter) {
+        left += (rect.width() - line.horizontalAdvance()) / 2;
+        naturalLeft += (rect.width() - line.naturalTextWidth()) / 2;
+    }
+    const QRectF drawn(naturalLeft, top, line.naturalTextWidth(), bounds.height());
+    const bool clip = !(flags & Qt::TextDontClip) && !QRectF(rect).contains(drawn);
+    if (clip) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+    }
+    line.draw(&painter, QPointF(left, baseline - line.ascent()));
+    if (clip)
+        painter.restore();
 }
 
 QString nameOnButton(const QString& name, QPushButton& button, const QString& rest, QFont font)

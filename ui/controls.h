@@ -102,8 +102,18 @@ void keepTextReadable(QWidget* control, QPalette::ColorRole face, QPalette::Colo
 // A player's name as a line of the game shows it inside `control`, where `rest` is the rest of
 // that line. The name is isolated from the text around it (Unicode first-strong isolation), so
 // no letter or control character in it can reorder the rank, the total, "poäng" or "kastar";
-// and it is shortened with "…" where the whole line would not fit the control otherwise.
+// and it is shortened with "…" where the whole line would not fit the control otherwise. The
+// control that shows the line draws it with drawTextLine.
 QString nameInLine(const QString& name, const QWidget& control, const QString& rest);
+
+// Draws `text` on one line in `rect` as QPainter::drawText does with `flags` (alignment, text
+// direction, mnemonics), in the painter's font and pen, with one difference: the line's height
+// and baseline are always its own font's. The game's font has no glyph for the marks that
+// isolate a name, and the desktop's fonts would otherwise supply one, and with it their own
+// ascent and descent, which move the whole line down and clip it. So the direction marks and
+// controls are drawn in the line's own font (they have no ink), and any letter that comes from
+// another font (a name in Arabic, say) stands on the same baseline as the rest of the line.
+void drawTextLine(QPainter& painter, const QRect& rect, int flags, const QString& text);
 
 // A player's name on a push button, with `rest` after it: the button's font shrinks from
 // `font`, a quarter point at a time down to MinNamePointSize, until the whole name fits; a name

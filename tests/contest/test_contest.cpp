@@ -82,6 +82,73 @@ private:
         QVERIFY(textLine.cursorToX(shown.size() - rest.size()) >= textLine.cursorToX(prefix));
     }
 
+    // The lowest row of ink of the last word of a control's caption, within `area`: the
+    // line's baseline, or the foot of a descender, and so where the line stands and whether it
+    // is cut off at the bottom.
+    static int lastWordFoot(QWidget& control, const QString& word, QRect area,
+                            QPalette::ColorRole face, QPalette::ColorRole text)
+    {
+        const QImage image = control.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor faceColor = control.palette().color(face);
+        const QColor textColor = control.palette().color(text);
+        const auto distance = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue());
+        };
+        const auto ink = [&](int x, int y) {
+            const QColor pixel = image.pixelColor(x, y);
+            return distance(pixel, textColor) < distance(pixel, faceColor);
+        };
+        area &= image.rect();
+        int right = -1;
+        for (int x = area.left(); x <= area.right(); ++x)
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                if (ink(x, y))
+                    right = x;
+        const int left = right - QFontMetrics(control.font()).horizontalAdvance(word) + 1;
+        int foot = -1;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = std::max(left, area.left()); x <= right; ++x)
+                if (ink(x, y))
+                    foot = y;
+        return foot;
+    }
+
+    // A name line as drawn stands where the same line with a plain Latin name stands, drawn by
+    // Qt's own label and button: whatever font a letter of the name, or the marks that isolate
+    // it, come from, the line keeps its own font's height and baseline and is not cut off.
+    static void checkDrawnOnItsBaseline(PushButton& button, Label& line)
+    {
+        PushButton plainButton(nullptr);
+        plainButton.setFont(button.font());
+        plainButton.setPalette(button.palette());
+        plainButton.resize(button.size());
+        plainButton.setCaption(QStringLiteral("Åsa kastar"));
+        QStyleOptionButton option;
+        option.initFrom(&button);
+        const QRect contents =
+            button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+        const auto buttonFoot = [&](QWidget& control) {
+            return lastWordFoot(control, QStringLiteral("kastar"), contents, QPalette::Button,
+                                QPalette::ButtonText);
+        };
+        QCOMPARE(buttonFoot(button), buttonFoot(plainButton));
+
+        Label plainLine(nullptr, false);
+        plainLine.setFont(line.font());
+        plainLine.setPalette(line.palette());
+        plainLine.setAutoFillBackground(true);
+        plainLine.setFrameStyle(line.frameStyle());
+        plainLine.setLineWidth(line.lineWidth());
+        plainLine.resize(line.size());
+        plainLine.setCaption(QStringLiteral("1.  Åsa   50 poäng"));
+        const auto lineFoot = [&](QWidget& control) {
+            return lastWordFoot(control, QStringLiteral("poäng"), line.contentsRect(),
+                                QPalette::Window, QPalette::WindowText);
+        };
+        QCOMPARE(lineFoot(line), lineFoot(plainLine));
+    }
+
     static QStringList standings(ArenaFixture& f)
     {
         QStringList lines;
@@ -470,6 +537,7 @@ private slots:
         QCOMPARE(line->textFormat(), Qt::PlainText);
         QCOMPARE(line->caption(), QStringLiteral("1.  ") + kept + QStringLiteral("   50 poäng"));
         checkIsolated(line->text(), 4, kept, QStringLiteral("   50 poäng"), *line);
+        checkDrawnOnItsBaseline(*button, *line);
     }
 
     // A throw button is 89 pixels wide: a name of up to ten letters shows whole with " kastar",

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Plays one scripted game in the real windows and saves what the screen shows at six moments:
-// the title window, the game window at start, the rules and "Om Vorlen" opened from it, a
-// three-player contest in its second round, and the finale. The program's own wiring runs, with
-// fixed dice, fixed names and a silent tune player, so every run on the same display at the same
-// scale gives the same pixels.
+// Plays one scripted game in the real windows and saves what the screen shows at seven moments:
+// the title window, the game window at start, the rules and "Om Vorlen" opened from it, the
+// name dialog with a name typed in, a three-player contest in its second round, and the finale. The
+// program's own wiring runs, with fixed dice, fixed names and a silent tune player, so every run on
+// the same display at the same scale gives the same pixels.
 //
 //     reference_shots OUTDIR
 //
@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QInputDialog>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +68,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // A text cursor that never blinks: the name dialog's shot shows it, always alike.
+    QApplication::setCursorFlashTime(0);
     installFontSubstitutes();
     if (argc != 2)
         fail("usage: reference_shots OUTDIR");
@@ -80,7 +83,6 @@ int main(int argc, char* argv[])
     test::ScriptedRandom random;
     test::FakePlayers players;
     players.duration = 27.0;
-    test::NameAnswers names;
     Program program(Services{random, players.factory(), [] {}, programDirectory.path()});
     program.start();
 
@@ -108,8 +110,29 @@ int main(int argc, char* argv[])
     ArenaControls& c = arena->controls();
     ArenaProcedures& procedures = *program.procedures();
     QTest::mouseClick(c.Beginner, Qt::LeftButton);
-    names.queue({QStringLiteral("Åsa"), QStringLiteral("Björn"), QStringLiteral("Cecilia")});
+    // The name dialog is shot as it asks for the second name, with that name typed in.
+    const QStringList typed{QStringLiteral("Åsa"), QStringLiteral("Björn"),
+                            QStringLiteral("Cecilia")};
+    qsizetype asked = 0;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || asked == typed.size())
+            return;
+        answer.stop();
+        dialog->setTextValue(typed[asked]);
+        if (asked == 1)
+            shoot(dialog, out, QStringLiteral("name"));
+        ++asked;
+        dialog->accept();
+        if (asked < typed.size())
+            answer.start();
+    });
+    answer.start();
     QTest::mouseClick(c.Counter[3], Qt::LeftButton); // returns when all three names are in
+    if (asked != typed.size())
+        fail("the names were not asked as scripted");
 
     // Round 1: 20, 300 and 500 points; round 2 opens with 60 for Åsa.
     throwFaces(random, procedures, c, {1, 6, 3, 4, 2, 5});
