@@ -8,6 +8,9 @@
 #include "tune/sound_library_messages.h"
 
 #include <fluidsynth.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -23,7 +26,9 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vorlen {
@@ -100,6 +105,133 @@ bool fluidCanPlay(const MidiFile& file)
            file.lastTick <= static_cast<std::uint64_t>(INT_MAX);
 }
 
+// Which file a path named when it was looked at: a SoundFont replaced or re-pointed (Debian's
+// alternatives) since then is another.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino, info.st_size,
+                        std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+// A synthesizer with its settings and its SoundFont loaded, no audio output.
+struct SynthKit
+{
+    SynthKit() = default;
+    SynthKit(const SynthKit&) = delete;
+    SynthKit& operator=(const SynthKit&) = delete;
+    ~SynthKit()
+    {
+        if (synth)
+            delete_fluid_synth(synth); // the SoundFont with it
+        if (settings)
+            delete_fluid_settings(settings);
+    }
+
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    int fontId = FLUID_FAILED;
+    std::string font;
+    std::optional<FileIdentity> identity;
+    // The first SoundFont of the options that was a file when the kit was made: normally the
+    // font itself, unless that one did not load.
+    std::string firstFile;
+};
+using SynthKitPtr = std::unique_ptr<SynthKit>;
+
+// The first SoundFont of the options that loads, in a new synthesizer set up as the player
+// plays. The SoundFont is loaded on demand, and no instrument is selected: each instrument's
+// samples are read (and, in a compressed SoundFont, decoded) only when the tune asks for it, so
+// the game holds what its tune plays and no more (a reset would select the piano on every
+// channel, which most SoundFonts make their largest instrument). Empty when none loads.
+SynthKitPtr makeSynthKit(const FluidPlayerOptions& options)
+{
+    auto kit = std::make_unique<SynthKit>();
+    kit->settings = new_fluid_settings();
+    if (!kit->settings)
+        return {};
+    fluid_settings_setint(kit->settings, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setnum(kit->settings, "synth.sample-rate", PulseOutput::kSampleRate);
+    fluid_settings_setint(kit->settings, "audio.period-size", options.periodSize);
+    fluid_settings_setint(kit->settings, "audio.periods", options.periods);
+    // The player's own reset at the start of the tune would select the piano everywhere.
+    fluid_settings_setint(kit->settings, "player.reset-synth", 0);
+    kit->synth = newSynth(kit->settings);
+    if (!kit->synth)
+        return {};
+    kit->firstFile = firstSoundFontFile(options.soundFonts);
+    // A SoundFont named in the list but not on this desktop is passed over before FluidSynth
+    // is asked for it: each of its loaders would try to open the file in turn, and
+    // libinstpatch's (FluidSynth 2.4) keeps the error it gets back, a little memory for every
+    // missing name.
+    for (const std::string& path : options.soundFonts) {
+        if (!isSoundFontFile(path))
+            continue;
+        const std::optional<FileIdentity> identity = identityOf(path);
+        const int id = fluid_synth_sfload(kit->synth, path.c_str(), 0);
+        if (id != FLUID_FAILED) {
+            kit->fontId = id;
+            kit->font = path;
+            kit->identity = identity;
+            return kit;
+        }
+    }
+    return {};
+}
+
+// Whether the kit holds the SoundFont the options choose now, the very file it loaded.
+bool kitStillChosen(const SynthKit& kit, const FluidPlayerOptions& options)
+{
+    return firstSoundFontFile(options.soundFonts) == kit.firstFile && kit.identity &&
+           identityOf(kit.font) == kit.identity;
+}
+
+constexpr int kBankSelectMsb = 0;
+constexpr int kBankSelectLsb = 32;
+
+// Selects on the synthesizer every instrument the tune chooses, in the tune's order, and keeps
+// each one's samples loaded (pinned), so that none is read while the tune plays; instruments
+// already loaded cost nothing. Then leaves each channel as the tune's start finds it: bank 0,
+// and the channel's first instrument where a note comes before any program change.
+void readyVoices(fluid_synth_t* synth, int fontId, const MidiFile& tune)
+{
+    const std::vector<VoiceChoice> choices = voiceChoices(tune);
+    const auto select = [synth](const VoiceChoice& choice) {
+        // Through the controllers, so that the synthesizer's own bank rules (the drum channel
+        // included) and its fallback for a missing instrument decide, as they will in play.
+        fluid_synth_cc(synth, choice.channel, kBankSelectMsb, choice.bankMsb);
+        fluid_synth_cc(synth, choice.channel, kBankSelectLsb, choice.bankLsb);
+        fluid_synth_program_change(synth, choice.channel, choice.program);
+    };
+    for (const VoiceChoice& choice : choices) {
+        select(choice);
+        if (fluid_preset_t* preset = fluid_synth_get_channel_preset(synth, choice.channel))
+            fluid_synth_pin_preset(synth, fontId, fluid_preset_get_banknum(preset),
+                                   fluid_preset_get_num(preset));
+    }
+    for (const VoiceChoice& choice : choices) {
+        if (choice.initial) {
+            select(choice);
+        } else {
+            fluid_synth_cc(synth, choice.channel, kBankSelectMsb, 0);
+            fluid_synth_cc(synth, choice.channel, kBankSelectLsb, 0);
+        }
+    }
+}
+
 class FluidPlayer final : public MediaControl, public MediaPosition, public BasicAudio
 {
 public:
@@ -108,7 +240,8 @@ public:
     FluidPlayer& operator=(const FluidPlayer&) = delete;
     ~FluidPlayer() override;
 
-    bool open(const FluidPlayerOptions& options);
+    // With the kit given (its SoundFont loaded ahead), or one made now.
+    bool open(const FluidPlayerOptions& options, SynthKitPtr kit);
 
     bool RenderFile(const std::string& path) override;
     bool Run() override;
@@ -134,6 +267,7 @@ private:
     std::condition_variable m_wake;
     fluid_settings_t* m_settings = nullptr;
     fluid_synth_t* m_synth = nullptr;
+    int m_fontId = FLUID_FAILED;
     fluid_player_t* m_player = nullptr;
 
     // Guards the outputs themselves: made at open, started by Run, closed by the janitor.
@@ -172,32 +306,18 @@ FluidPlayer::~FluidPlayer()
         closeAndFree(); // open() failed before the janitor started
 }
 
-bool FluidPlayer::open(const FluidPlayerOptions& options)
+bool FluidPlayer::open(const FluidPlayerOptions& options, SynthKitPtr kit)
 {
-    m_settings = new_fluid_settings();
-    if (!m_settings)
+    if (!kit)
+        kit = makeSynthKit(options);
+    if (!kit)
         return false;
-    fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
-    fluid_settings_setnum(m_settings, "synth.sample-rate", PulseOutput::kSampleRate);
-    fluid_settings_setint(m_settings, "audio.period-size", options.periodSize);
-    fluid_settings_setint(m_settings, "audio.periods", options.periods);
+    // The player owns them from here on, and frees them with closeAndFree.
+    m_settings = std::exchange(kit->settings, nullptr);
+    m_synth = std::exchange(kit->synth, nullptr);
+    m_fontId = kit->fontId;
     m_periodFrames = static_cast<std::size_t>(std::max(64, options.periodSize));
     m_periods = std::max(2, options.periods);
-
-    m_synth = newSynth(m_settings);
-    if (!m_synth)
-        return false;
-    // A SoundFont named in the list but not on this desktop is passed over before FluidSynth
-    // is asked for it: each of its loaders would try to open the file in turn, and
-    // libinstpatch's (FluidSynth 2.4) keeps the error it gets back, a little memory for every
-    // missing name.
-    const bool loaded = std::any_of(
-        options.soundFonts.begin(), options.soundFonts.end(), [this](const std::string& path) {
-            return isSoundFontFile(path) &&
-                   fluid_synth_sfload(m_synth, path.c_str(), 1) != FLUID_FAILED;
-        });
-    if (!loaded)
-        return false;
 
     for (const std::string& driver : options.audioDrivers) {
         if (driver == kOwnPulseOutput) {
@@ -356,8 +476,9 @@ void FluidPlayer::dropFluidPlayer()
     fluid_player_stop(m_player);
     delete_fluid_player(m_player);
     m_player = nullptr;
-    // The synthesizer outlives its player, and notes the player started would sound on.
-    fluid_synth_system_reset(m_synth);
+    // The synthesizer outlives its player, and notes the player started would sound on. (A
+    // reset would select the piano on every channel, and load it.)
+    fluid_synth_all_sounds_off(m_synth, -1);
 }
 
 bool FluidPlayer::RenderFile(const std::string& path)
@@ -378,6 +499,9 @@ bool FluidPlayer::RenderFile(const std::string& path)
         m_tune.reset();
         m_playing = false;
         m_tick = 0;
+        // The instruments are loaded here, before the first note, rather than on the audio
+        // thread when the tune selects them; those a prepared synthesizer has are already there.
+        readyVoices(m_synth, m_fontId, *tune);
         m_player = new_fluid_player(m_synth);
         if (!m_player)
             return false;
@@ -454,23 +578,7 @@ bool FluidPlayer::get_CurrentPosition(double& seconds)
 
 std::vector<std::string> generalMidiSoundFonts()
 {
-    std::vector<std::string> fonts;
-    // The SoundFont FluidSynth itself is set up to use (its own default, or the system's).
-    silenceSoundLibraries();
-    if (fluid_settings_t* settings = new_fluid_settings()) {
-        char* own = nullptr;
-        if (fluid_settings_dupstr(settings, "synth.default-soundfont", &own) == FLUID_OK && own) {
-            if (*own)
-                fonts.emplace_back(own);
-            fluid_free(own);
-        }
-        delete_fluid_settings(settings);
-    }
-    for (const std::string& path : debianSoundFonts()) {
-        if (std::find(fonts.begin(), fonts.end(), path) == fonts.end())
-            fonts.emplace_back(path);
-    }
-    return fonts;
+    return debianSoundFonts();
 }
 
 FluidPlayerOptions defaultFluidPlayerOptions()
@@ -481,16 +589,160 @@ FluidPlayerOptions defaultFluidPlayerOptions()
     return options;
 }
 
-std::shared_ptr<MediaControl> createFluidPlayer(const FluidPlayerOptions& options)
+namespace {
+
+std::shared_ptr<MediaControl> openPlayer(const FluidPlayerOptions& options, SynthKitPtr kit)
 {
     try {
         silenceSoundLibraries();
         auto player = std::make_shared<FluidPlayer>();
-        if (!player->open(options))
+        if (!player->open(options, std::move(kit)))
             return {};
         return player;
     } catch (...) {
         return {};
+    }
+}
+
+} // namespace
+
+std::shared_ptr<MediaControl> createFluidPlayer(const FluidPlayerOptions& options)
+{
+    return openPlayer(options, nullptr);
+}
+
+// ---- the sound made ready ahead of the finale ----------------------------------------------
+
+struct FluidSound::Shared
+{
+    explicit Shared(FluidPlayerOptions o) : options(std::move(o)) {}
+
+    const FluidPlayerOptions options;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool wanted = false;  // a synthesizer is to be ready (the sound is on)
+    bool working = false; // the worker is making one
+    bool quitting = false;
+    std::string tunePath;
+    SynthKitPtr ready;
+    std::thread worker;
+};
+
+FluidSound::FluidSound(FluidPlayerOptions options)
+    : m_shared(std::make_unique<Shared>(std::move(options)))
+{
+}
+
+FluidSound::~FluidSound()
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->quitting = true;
+    }
+    m_shared->changed.notify_all();
+    if (m_shared->worker.joinable())
+        m_shared->worker.join();
+}
+
+void FluidSound::prepare(const std::string& tunePath)
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->wanted = true;
+    m_shared->tunePath = tunePath;
+    if (!m_shared->worker.joinable()) {
+        try {
+            m_shared->worker = std::thread([shared = m_shared.get()] { work(*shared); });
+        } catch (...) {
+            m_shared->wanted = false; // no thread to be had: the finale makes its own
+        }
+    }
+    m_shared->changed.notify_all();
+}
+
+void FluidSound::release()
+{
+    SynthKitPtr dropped;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->wanted = false;
+        dropped = std::move(m_shared->ready);
+    }
+    dropped.reset();
+    returnFreedMemory();
+}
+
+bool FluidSound::waitUntilReady()
+{
+    std::unique_lock lock(m_shared->mutex);
+    m_shared->changed.wait(lock, [this] { return !m_shared->working; });
+    return m_shared->ready != nullptr;
+}
+
+std::string FluidSound::readySoundFont()
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->ready ? m_shared->ready->font : std::string();
+}
+
+std::shared_ptr<MediaControl> FluidSound::createPlayer()
+{
+    SynthKitPtr kit;
+    {
+        // A synthesizer under way is waited for: it does what the player would do anyway.
+        std::unique_lock lock(m_shared->mutex);
+        m_shared->changed.wait(lock, [this] { return !m_shared->working; });
+        kit = std::move(m_shared->ready);
+        // The next is made when asked for again (a new contest), not while this one plays.
+        m_shared->wanted = false;
+    }
+    // A SoundFont installed, removed or replaced since: the player takes the one chosen now.
+    if (kit && !kitStillChosen(*kit, m_shared->options))
+        kit.reset();
+    return openPlayer(m_shared->options, std::move(kit));
+}
+
+void FluidSound::work(Shared& shared)
+{
+    // Only what the game has no other use for the processor for: the sound is made ready
+    // while the players set up a contest, and never slows the windows down.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    std::unique_lock lock(shared.mutex);
+    while (true) {
+        shared.changed.wait(
+            lock, [&shared] { return shared.quitting || (shared.wanted && !shared.ready); });
+        if (shared.quitting)
+            return;
+        shared.working = true;
+        const std::string tunePath = shared.tunePath;
+        lock.unlock();
+        SynthKitPtr kit;
+        try {
+            silenceSoundLibraries();
+            kit = makeSynthKit(shared.options);
+            // The tune as it is now; one changed by the finale is made ready then.
+            if (kit) {
+                const std::optional<std::vector<std::uint8_t>> bytes = readFileBytes(tunePath);
+                const std::optional<MidiFile> tune =
+                    bytes ? parseMidiFile(*bytes) : std::optional<MidiFile>();
+                if (tune && fluidCanPlay(*tune))
+                    readyVoices(kit->synth, kit->fontId, *tune);
+            }
+        } catch (...) {
+            kit.reset();
+        }
+        lock.lock();
+        shared.working = false;
+        if (shared.wanted && !shared.quitting && !shared.ready)
+            shared.ready = std::move(kit);
+        // Anything not kept (the sound switched off meanwhile) is freed outside the lock.
+        SynthKitPtr unwanted = std::move(kit);
+        shared.changed.notify_all();
+        if (unwanted) {
+            lock.unlock();
+            unwanted.reset();
+            returnFreedMemory();
+            lock.lock();
+        }
     }
 }
 

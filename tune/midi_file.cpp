@@ -2,6 +2,7 @@
 #include "tune/midi_file.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace vorlen {
@@ -68,10 +69,41 @@ struct TrackResult
     std::size_t escapeEvents = 0;
 };
 
-// Reads one track's event data, appending its tempo changes.
-std::optional<TrackResult> readTrack(Bytes data, std::vector<TempoChange>& tempos)
+constexpr std::uint8_t kNoteOn = 0x90;
+constexpr std::uint8_t kControlChange = 0xB0;
+constexpr std::uint8_t kProgramChange = 0xC0;
+constexpr std::uint8_t kBankSelectMsb = 0;
+constexpr std::uint8_t kBankSelectLsb = 32;
+constexpr int kChannels = 16;
+
+// Notes down a channel message that has a say in the channel's instrument.
+void noteVoiceEvent(std::uint8_t status, Bytes message, std::uint64_t tick, std::uint16_t track,
+                    std::array<bool, kChannels>& noted, std::vector<VoiceEvent>& events)
+{
+    using Kind = VoiceEvent::Kind;
+    const std::uint8_t kind = status & 0xF0;
+    const auto channel = static_cast<std::uint8_t>(status & 0x0F);
+    if (kind == kProgramChange) {
+        events.push_back({tick, track, channel, Kind::Program, message[0]});
+    } else if (kind == kControlChange &&
+               (message[0] == kBankSelectMsb || message[0] == kBankSelectLsb)) {
+        events.push_back({tick, track, channel,
+                          message[0] == kBankSelectMsb ? Kind::BankMsb : Kind::BankLsb,
+                          message[1]});
+    } else if (kind == kNoteOn && message[1] > 0 && !noted[channel]) {
+        noted[channel] = true; // only the first: later notes need no instrument of their own
+        events.push_back({tick, track, channel, Kind::FirstNote, message[0]});
+    }
+}
+
+// Reads one track's event data, appending its tempo changes and the events that choose its
+// channels' instruments.
+std::optional<TrackResult> readTrack(Bytes data, std::uint16_t track,
+                                     std::vector<TempoChange>& tempos,
+                                     std::vector<VoiceEvent>& voices)
 {
     TrackResult result;
+    std::array<bool, kChannels> noted{};
     std::size_t pos = 0;
     std::uint64_t tick = 0;
     std::uint8_t runningStatus = 0; // 0: none
@@ -99,10 +131,12 @@ std::optional<TrackResult> readTrack(Bytes data, std::vector<TempoChange>& tempo
             runningStatus = status;
             const std::uint8_t kind = status & 0xF0;
             const std::size_t dataBytes = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+            const std::size_t first = pos;
             for (std::size_t i = 0; i < dataBytes; ++i, ++pos) {
                 if (pos >= data.size() || data[pos] >= 0x80)
                     return std::nullopt;
             }
+            noteVoiceEvent(status, data.subspan(first, dataBytes), tick, track, noted, voices);
             continue;
         }
 
@@ -219,7 +253,7 @@ std::optional<MidiFile> parseMidiFile(Bytes bytes)
                 return std::nullopt;
             continue;
         }
-        const std::optional<TrackResult> result = readTrack(data, tempos);
+        const std::optional<TrackResult> result = readTrack(data, track, tempos, file.voiceEvents);
         if (!result)
             return std::nullopt;
         file.lastTick = std::max(file.lastTick, result->endTick);
@@ -230,6 +264,45 @@ std::optional<MidiFile> parseMidiFile(Bytes bytes)
 
     file.tempo = TempoMap(division, std::move(tempos));
     return file;
+}
+
+std::vector<VoiceChoice> voiceChoices(const MidiFile& file)
+{
+    using Kind = VoiceEvent::Kind;
+    std::vector<VoiceEvent> events = file.voiceEvents;
+    std::stable_sort(events.begin(), events.end(), [](const VoiceEvent& a, const VoiceEvent& b) {
+        return a.tick != b.tick ? a.tick < b.tick : a.track < b.track;
+    });
+    std::array<std::uint8_t, kChannels> msb{};
+    std::array<std::uint8_t, kChannels> lsb{};
+    std::array<bool, kChannels> chosen{}; // a program change or a note has come
+    std::vector<VoiceChoice> choices;
+    const auto add = [&choices](const VoiceChoice& choice) {
+        if (std::find(choices.begin(), choices.end(), choice) == choices.end())
+            choices.push_back(choice);
+    };
+    for (const VoiceEvent& event : events) {
+        const std::uint8_t c = event.channel;
+        switch (event.kind) {
+        case Kind::BankMsb:
+            msb[c] = event.value;
+            break;
+        case Kind::BankLsb:
+            lsb[c] = event.value;
+            break;
+        case Kind::Program:
+            chosen[c] = true;
+            add({c, msb[c], lsb[c], event.value, false});
+            break;
+        case Kind::FirstNote:
+            // A bank select alone changes no instrument: the channel's first one sounds.
+            if (!chosen[c])
+                add({c, 0, 0, 0, true});
+            chosen[c] = true;
+            break;
+        }
+    }
+    return choices;
 }
 
 } // namespace vorlen

@@ -58,6 +58,38 @@ private:
     std::vector<TempoChange> m_changes; // sorted by tick
 };
 
+// An event that decides which instrument a channel sounds with, as the file orders them: bank
+// selects and program changes, and the first note of each channel in each track.
+struct VoiceEvent
+{
+    enum class Kind : std::uint8_t
+    {
+        BankMsb,
+        BankLsb,
+        Program,
+        FirstNote
+    };
+    std::uint64_t tick = 0;
+    std::uint16_t track = 0;
+    std::uint8_t channel = 0;
+    Kind kind = Kind::Program;
+    std::uint8_t value = 0;
+};
+
+// An instrument a tune selects on a channel: a program change with the bank selected on that
+// channel then, or (initial) the channel's first instrument, which sounds when a note comes
+// before any program change.
+struct VoiceChoice
+{
+    std::uint8_t channel = 0;
+    std::uint8_t bankMsb = 0;
+    std::uint8_t bankLsb = 0;
+    std::uint8_t program = 0;
+    bool initial = false;
+
+    bool operator==(const VoiceChoice&) const = default;
+};
+
 struct MidiFile
 {
     std::uint16_t format = 0;
@@ -75,11 +107,18 @@ struct MidiFile
     TempoMap tempo;
     // The latest event tick over all tracks, End of Track included.
     std::uint64_t lastTick = 0;
+    // In file order, track by track.
+    std::vector<VoiceEvent> voiceEvents;
 
     double durationSeconds() const { return tempo.secondsAt(lastTick); }
 };
 
 // The whole file checked; empty on any fault. Never throws, whatever the bytes.
 std::optional<MidiFile> parseMidiFile(std::span<const std::uint8_t> bytes);
+
+// Every instrument the tune selects while it plays, in playing order (by tick, then track), each
+// once: what a synthesizer has to have ready before the first note so that none is fetched
+// while the tune sounds.
+std::vector<VoiceChoice> voiceChoices(const MidiFile& file);
 
 } // namespace vorlen
