@@ -8,6 +8,7 @@
 #include "tune/sound_library_messages.h"
 
 #include <fluidsynth.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,10 +21,12 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,6 +49,9 @@ fluid_synth_t* newSynth(fluid_settings_t* settings)
 #endif
     return new_fluid_synth(settings);
 }
+
+// The worker's niceness (the interface runs at 0, the lowest priority is 19).
+constexpr int kWorkerNice = 10;
 
 // Far above any tune the game carries; keeps a stray huge file from being read into memory.
 constexpr std::size_t kMaxTuneBytes = 1024 * 1024;
@@ -82,18 +88,29 @@ std::optional<std::vector<std::uint8_t>> readFileBytes(const std::string& path)
     return readRegularFile(path, kMaxTuneBytes);
 }
 
+// A manufacturer number no synthesizer acts on (non-commercial use).
+constexpr std::uint8_t kNonCommercialSysex = 0x7D;
+
 // FluidSynth reads only a six-byte header and loses its way at a chunk of another type, so it
-// gets the header cut down to six bytes and the track chunks alone.
+// gets the header cut down to six bytes and the track chunks alone. A reset of the whole
+// synthesizer before the first note is made one that nothing acts on: the synthesizer is in that
+// state already, and FluidSynth's reset would select, and so load, the first instrument of
+// every channel (the piano, most SoundFonts' largest) which the tune then never plays.
 std::vector<std::uint8_t> playableBytes(const std::vector<std::uint8_t>& bytes,
                                         const MidiFile& file)
 {
-    std::vector<std::uint8_t> out(bytes.begin(), bytes.begin() + 14);
+    std::vector<std::uint8_t> in = bytes;
+    const std::uint64_t firstNote = file.firstNoteTick();
+    for (const ResetEvent& reset : file.resets)
+        if (reset.tick < firstNote)
+            in[reset.offset] = kNonCommercialSysex;
+    std::vector<std::uint8_t> out(in.begin(), in.begin() + 14);
     out[4] = 0;
     out[5] = 0;
     out[6] = 0;
     out[7] = 6;
     for (const MidiFile::Chunk& chunk : file.trackChunks) {
-        const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(chunk.offset);
+        const auto from = in.begin() + static_cast<std::ptrdiff_t>(chunk.offset);
         out.insert(out.end(), from, from + static_cast<std::ptrdiff_t>(chunk.size));
     }
     return out;
@@ -201,34 +218,49 @@ bool kitStillChosen(const SynthKit& kit, const FluidPlayerOptions& options)
 
 constexpr int kBankSelectMsb = 0;
 constexpr int kBankSelectLsb = 32;
+// FluidSynth's drum channel (the tenth of each sixteen) starts in the drum bank; every other
+// channel in bank 0.
+constexpr int kChannelsPerPort = 16;
+constexpr int kDrumChannel = 9;
+constexpr int kDrumBank = 128;
 
 // Selects on the synthesizer every instrument the tune chooses, in the tune's order, and keeps
 // each one's samples loaded (pinned), so that none is read while the tune plays; instruments
-// already loaded cost nothing. Then leaves each channel as the tune's start finds it: bank 0,
-// and the channel's first instrument where a note comes before any program change.
-void readyVoices(fluid_synth_t* synth, int fontId, const MidiFile& tune)
+// already loaded cost nothing. Then leaves each channel as the tune's start finds it: its first
+// bank, and its first instrument where a note comes before any program change. goOn is asked
+// before each instrument; the rest is left when it says no.
+void readyVoices(
+    fluid_synth_t* synth, int fontId, const MidiFile& tune,
+    const std::function<bool()>& goOn = [] { return true; })
 {
     const std::vector<VoiceChoice> choices = voiceChoices(tune);
     const auto select = [synth](const VoiceChoice& choice) {
-        // Through the controllers, so that the synthesizer's own bank rules (the drum channel
-        // included) and its fallback for a missing instrument decide, as they will in play.
-        fluid_synth_cc(synth, choice.channel, kBankSelectMsb, choice.bankMsb);
-        fluid_synth_cc(synth, choice.channel, kBankSelectLsb, choice.bankLsb);
+        // The bank through the controllers, as the tune sends it, so that the synthesizer's
+        // own bank rules (the drum channel's included) and its fallback for a missing
+        // instrument decide, as they will in play.
+        if (choice.bankMsb >= 0)
+            fluid_synth_cc(synth, choice.channel, kBankSelectMsb, choice.bankMsb);
+        if (choice.bankLsb >= 0)
+            fluid_synth_cc(synth, choice.channel, kBankSelectLsb, choice.bankLsb);
         fluid_synth_program_change(synth, choice.channel, choice.program);
     };
     for (const VoiceChoice& choice : choices) {
+        if (!goOn())
+            return;
         select(choice);
         if (fluid_preset_t* preset = fluid_synth_get_channel_preset(synth, choice.channel))
             fluid_synth_pin_preset(synth, fontId, fluid_preset_get_banknum(preset),
                                    fluid_preset_get_num(preset));
     }
     for (const VoiceChoice& choice : choices) {
-        if (choice.initial) {
+        if (choice.bankMsb >= 0 || choice.bankLsb >= 0)
+            fluid_synth_bank_select(synth, choice.channel,
+                                    choice.channel % kChannelsPerPort == kDrumChannel ? kDrumBank
+                                                                                      : 0);
+    }
+    for (const VoiceChoice& choice : choices) {
+        if (choice.initial)
             select(choice);
-        } else {
-            fluid_synth_cc(synth, choice.channel, kBankSelectMsb, 0);
-            fluid_synth_cc(synth, choice.channel, kBankSelectLsb, 0);
-        }
     }
 }
 
@@ -621,7 +653,10 @@ struct FluidSound::Shared
     std::mutex mutex;
     std::condition_variable changed;
     bool wanted = false;  // a synthesizer is to be ready (the sound is on)
+    bool pending = false; // one is asked for and the worker has not begun it
     bool working = false; // the worker is making one
+    // The finale came first: the worker stops at its next step and drops what it made.
+    std::atomic<bool> abandoned = false;
     bool quitting = false;
     std::string tunePath;
     SynthKitPtr ready;
@@ -649,11 +684,15 @@ void FluidSound::prepare(const std::string& tunePath)
     std::lock_guard lock(m_shared->mutex);
     m_shared->wanted = true;
     m_shared->tunePath = tunePath;
+    if (!m_shared->ready && (!m_shared->working || m_shared->abandoned))
+        m_shared->pending = true;
     if (!m_shared->worker.joinable()) {
         try {
             m_shared->worker = std::thread([shared = m_shared.get()] { work(*shared); });
         } catch (...) {
-            m_shared->wanted = false; // no thread to be had: the finale makes its own
+            // No thread to be had: the finale makes its own.
+            m_shared->wanted = false;
+            m_shared->pending = false;
         }
     }
     m_shared->changed.notify_all();
@@ -665,6 +704,7 @@ void FluidSound::release()
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->wanted = false;
+        m_shared->pending = false;
         dropped = std::move(m_shared->ready);
     }
     dropped.reset();
@@ -674,7 +714,7 @@ void FluidSound::release()
 bool FluidSound::waitUntilReady()
 {
     std::unique_lock lock(m_shared->mutex);
-    m_shared->changed.wait(lock, [this] { return !m_shared->working; });
+    m_shared->changed.wait(lock, [this] { return !m_shared->pending && !m_shared->working; });
     return m_shared->ready != nullptr;
 }
 
@@ -688,9 +728,13 @@ std::shared_ptr<MediaControl> FluidSound::createPlayer()
 {
     SynthKitPtr kit;
     {
-        // A synthesizer under way is waited for: it does what the player would do anyway.
-        std::unique_lock lock(m_shared->mutex);
-        m_shared->changed.wait(lock, [this] { return !m_shared->working; });
+        // A synthesizer still under way is not waited for: the worker has the processor only
+        // when nothing else wants it, and on a busy desktop that could be long. The player
+        // makes its own at once, and the worker drops its own at its next step.
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->pending = false;
+        if (m_shared->working)
+            m_shared->abandoned = true;
         kit = std::move(m_shared->ready);
         // The next is made when asked for again (a new contest), not while this one plays.
         m_shared->wanted = false;
@@ -703,16 +747,18 @@ std::shared_ptr<MediaControl> FluidSound::createPlayer()
 
 void FluidSound::work(Shared& shared)
 {
-    // Only what the game has no other use for the processor for: the sound is made ready
-    // while the players set up a contest, and never slows the windows down.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    // At a low priority: the sound is made ready while the players set up a contest, and never
+    // slows the windows down. Not the lowest: a busy desktop still leaves it a share.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
+    pthread_setname_np(pthread_self(), "vorlen-sound");
     std::unique_lock lock(shared.mutex);
     while (true) {
-        shared.changed.wait(
-            lock, [&shared] { return shared.quitting || (shared.wanted && !shared.ready); });
+        shared.changed.wait(lock, [&shared] { return shared.quitting || shared.pending; });
         if (shared.quitting)
             return;
+        shared.pending = false;
         shared.working = true;
+        shared.abandoned = false;
         const std::string tunePath = shared.tunePath;
         lock.unlock();
         SynthKitPtr kit;
@@ -724,15 +770,16 @@ void FluidSound::work(Shared& shared)
                 const std::optional<std::vector<std::uint8_t>> bytes = readFileBytes(tunePath);
                 const std::optional<MidiFile> tune =
                     bytes ? parseMidiFile(*bytes) : std::optional<MidiFile>();
-                if (tune && fluidCanPlay(*tune))
-                    readyVoices(kit->synth, kit->fontId, *tune);
+                if (tune && fluidCanPlay(*tune) && !shared.abandoned)
+                    readyVoices(kit->synth, kit->fontId, *tune,
+                                [&shared] { return !shared.abandoned; });
             }
         } catch (...) {
             kit.reset();
         }
         lock.lock();
         shared.working = false;
-        if (shared.wanted && !shared.quitting && !shared.ready)
+        if (shared.wanted && !shared.abandoned && !shared.quitting && !shared.ready)
             shared.ready = std::move(kit);
         // Anything not kept (the sound switched off meanwhile) is freed outside the lock.
         SynthKitPtr unwanted = std::move(kit);

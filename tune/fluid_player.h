@@ -47,8 +47,8 @@ FluidPlayerOptions defaultFluidPlayerOptions();
 std::shared_ptr<MediaControl> createFluidPlayer(const FluidPlayerOptions& options);
 
 // The sound of the game's finales, made ready ahead: a synthesizer with the chosen SoundFont
-// loaded and the tune's instruments in memory, made on a thread of its own at the lowest
-// priority, and no audio output, which costs nothing until the tune plays. The next player
+// loaded and the tune's instruments in memory, made on a thread of its own ("vorlen-sound") at
+// a low priority, and no audio output, which costs nothing until the tune plays. The next player
 // takes it, and plays its first note as soon as its output starts. Only the SoundFont is bound
 // to it: the player reads the tune file as it is then, and loads any instrument a changed
 // tune wants that is not there yet before its first note. A SoundFont changed since (another
@@ -68,7 +68,8 @@ public:
     // Drops the synthesizer made ready, and one under way when it is done: the sound is off.
     void release();
     // A new player, as createFluidPlayer makes it, with the synthesizer made ready when there
-    // is one (waiting for one under way). Nothing is made ready again until prepare.
+    // is one. One still under way is not waited for (the player makes its own, and the worker
+    // drops its at its next step). Nothing is made ready again until prepare.
     std::shared_ptr<MediaControl> createPlayer();
 
     // Waits for a synthesizer under way; whether one is ready.

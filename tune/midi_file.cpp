@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
+#include <initializer_list>
 #include <utility>
 
 namespace vorlen {
@@ -76,6 +79,27 @@ constexpr std::uint8_t kBankSelectMsb = 0;
 constexpr std::uint8_t kBankSelectLsb = 32;
 constexpr int kChannels = 16;
 
+// Whether a system exclusive message's data (after F0 and its length) is a reset of the whole
+// synthesizer, as General MIDI, GS and XG define them.
+bool isSystemReset(Bytes message)
+{
+    const auto is = [&message](std::initializer_list<int> pattern) {
+        if (message.size() < pattern.size())
+            return false;
+        std::size_t i = 0;
+        for (int byte : pattern) {
+            if (byte >= 0 && message[i] != byte)
+                return false;
+            ++i;
+        }
+        return true;
+    };
+    // -1: any device number
+    return is({0x7E, -1, 0x09, 0x01}) || is({0x7E, -1, 0x09, 0x02}) || is({0x7E, -1, 0x09, 0x03}) ||
+           is({0x41, -1, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00}) ||
+           is({0x43, -1, 0x4C, 0x00, 0x00, 0x7E, 0x00});
+}
+
 // Notes down a channel message that has a say in the channel's instrument.
 void noteVoiceEvent(std::uint8_t status, Bytes message, std::uint64_t tick, std::uint16_t track,
                     std::array<bool, kChannels>& noted, std::vector<VoiceEvent>& events)
@@ -98,9 +122,10 @@ void noteVoiceEvent(std::uint8_t status, Bytes message, std::uint64_t tick, std:
 
 // Reads one track's event data, appending its tempo changes and the events that choose its
 // channels' instruments.
-std::optional<TrackResult> readTrack(Bytes data, std::uint16_t track,
+std::optional<TrackResult> readTrack(Bytes data, std::size_t dataOffset, std::uint16_t track,
                                      std::vector<TempoChange>& tempos,
-                                     std::vector<VoiceEvent>& voices)
+                                     std::vector<VoiceEvent>& voices,
+                                     std::vector<ResetEvent>& resets)
 {
     TrackResult result;
     std::array<bool, kChannels> noted{};
@@ -145,6 +170,8 @@ std::optional<TrackResult> readTrack(Bytes data, std::uint16_t track,
             std::uint32_t length = 0;
             if (!readVariableLength(data, pos, length) || length > data.size() - pos)
                 return std::nullopt;
+            if (status == kSysex && isSystemReset(data.subspan(pos, length)))
+                resets.push_back({tick, track, dataOffset + pos});
             pos += length;
             if (status == kSysexEscape)
                 ++result.escapeEvents;
@@ -253,7 +280,8 @@ std::optional<MidiFile> parseMidiFile(Bytes bytes)
                 return std::nullopt;
             continue;
         }
-        const std::optional<TrackResult> result = readTrack(data, track, tempos, file.voiceEvents);
+        const std::optional<TrackResult> result =
+            readTrack(data, pos - length, track, tempos, file.voiceEvents, file.resets);
         if (!result)
             return std::nullopt;
         file.lastTick = std::max(file.lastTick, result->endTick);
@@ -266,15 +294,32 @@ std::optional<MidiFile> parseMidiFile(Bytes bytes)
     return file;
 }
 
+std::uint64_t MidiFile::firstNoteTick() const
+{
+    std::uint64_t first = UINT64_MAX;
+    for (const VoiceEvent& event : voiceEvents)
+        if (event.kind == VoiceEvent::Kind::FirstNote)
+            first = std::min(first, event.tick);
+    return first;
+}
+
 std::vector<VoiceChoice> voiceChoices(const MidiFile& file)
 {
     using Kind = VoiceEvent::Kind;
     std::vector<VoiceEvent> events = file.voiceEvents;
+    // A reset once notes have sounded: every channel back to its first instrument, which its
+    // next note sounds with unless a program change comes first.
+    const std::uint64_t firstNote = file.firstNoteTick();
+    for (const ResetEvent& reset : file.resets)
+        if (reset.tick >= firstNote)
+            events.push_back({reset.tick, reset.track, 0, Kind::Reset, 0});
     std::stable_sort(events.begin(), events.end(), [](const VoiceEvent& a, const VoiceEvent& b) {
         return a.tick != b.tick ? a.tick < b.tick : a.track < b.track;
     });
-    std::array<std::uint8_t, kChannels> msb{};
-    std::array<std::uint8_t, kChannels> lsb{};
+    std::array<std::int16_t, kChannels> msb;
+    std::array<std::int16_t, kChannels> lsb;
+    msb.fill(-1);
+    lsb.fill(-1);
     std::array<bool, kChannels> chosen{}; // a program change or a note has come
     std::vector<VoiceChoice> choices;
     const auto add = [&choices](const VoiceChoice& choice) {
@@ -294,10 +339,16 @@ std::vector<VoiceChoice> voiceChoices(const MidiFile& file)
             chosen[c] = true;
             add({c, msb[c], lsb[c], event.value, false});
             break;
+        case Kind::Reset:
+            msb.fill(-1);
+            lsb.fill(-1);
+            for (std::uint8_t channel = 0; channel < kChannels; ++channel)
+                add({channel, -1, -1, 0, true});
+            break;
         case Kind::FirstNote:
             // A bank select alone changes no instrument: the channel's first one sounds.
             if (!chosen[c])
-                add({c, 0, 0, 0, true});
+                add({c, -1, -1, 0, true});
             chosen[c] = true;
             break;
         }

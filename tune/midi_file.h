@@ -67,7 +67,8 @@ struct VoiceEvent
         BankMsb,
         BankLsb,
         Program,
-        FirstNote
+        FirstNote,
+        Reset
     };
     std::uint64_t tick = 0;
     std::uint16_t track = 0;
@@ -77,17 +78,28 @@ struct VoiceEvent
 };
 
 // An instrument a tune selects on a channel: a program change with the bank selected on that
-// channel then, or (initial) the channel's first instrument, which sounds when a note comes
-// before any program change.
+// channel then (-1: the tune has selected none there, and the channel's own first bank holds),
+// or (initial) the channel's first instrument, which sounds when a note comes before any
+// program change.
 struct VoiceChoice
 {
     std::uint8_t channel = 0;
-    std::uint8_t bankMsb = 0;
-    std::uint8_t bankLsb = 0;
+    std::int16_t bankMsb = -1;
+    std::int16_t bankLsb = -1;
     std::uint8_t program = 0;
     bool initial = false;
 
     bool operator==(const VoiceChoice&) const = default;
+};
+
+// A system exclusive message that resets the whole synthesizer (GM System On or Off, GM2 On,
+// GS Reset, XG System On): every channel back to its first instrument.
+struct ResetEvent
+{
+    std::uint64_t tick = 0;
+    std::uint16_t track = 0;
+    // Where the message's first data byte (its manufacturer) lies in the file.
+    std::size_t offset = 0;
 };
 
 struct MidiFile
@@ -109,6 +121,10 @@ struct MidiFile
     std::uint64_t lastTick = 0;
     // In file order, track by track.
     std::vector<VoiceEvent> voiceEvents;
+    std::vector<ResetEvent> resets;
+
+    // The tick of the earliest note, over all tracks; past the end when there is none.
+    std::uint64_t firstNoteTick() const;
 
     double durationSeconds() const { return tempo.secondsAt(lastTick); }
 };
@@ -118,7 +134,9 @@ std::optional<MidiFile> parseMidiFile(std::span<const std::uint8_t> bytes);
 
 // Every instrument the tune selects while it plays, in playing order (by tick, then track), each
 // once: what a synthesizer has to have ready before the first note so that none is fetched
-// while the tune sounds.
+// while the tune sounds. A reset before the first note selects nothing here (a fresh
+// synthesizer is in that state already, and the player leaves such resets out); a later one
+// selects every channel's first instrument.
 std::vector<VoiceChoice> voiceChoices(const MidiFile& file);
 
 } // namespace vorlen
