@@ -71,16 +71,28 @@ double residentMiB()
            (1024.0 * 1024.0);
 }
 
-// The part of it that is the process's own memory (heap and the like), not mapped files such as
-// the libraries' code, which the first finale pages in once.
-double anonymousMiB()
+// A figure of /proc/self/status given in kB, in MiB; 0 when it is not there.
+double statusMiB(const std::string& key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("RssAnon:", 0) == 0)
-            return std::strtod(line.c_str() + 8, nullptr) / 1024.0;
+        if (line.rfind(key, 0) == 0)
+            return std::strtod(line.c_str() + key.size(), nullptr) / 1024.0;
     return 0.0;
+}
+
+// The part of it that is the process's own memory (heap and the like), not mapped files such as
+// the libraries' code, which the first finale pages in once.
+double anonymousMiB()
+{
+    return statusMiB("RssAnon:");
+}
+
+// The highest resident memory the process has had.
+double peakResidentMiB()
+{
+    return statusMiB("VmHWM:");
 }
 
 double median(std::vector<double> values)
@@ -315,17 +327,6 @@ bool playFinale(std::shared_ptr<MediaControl>& held, const MediaPlayerFactory& c
         sleepFor(0.2);
     player->Stop();
     return now >= duration;
-}
-
-// The highest resident memory the process has had.
-double peakResidentMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-    return 0.0;
 }
 
 // One desktop's SoundFonts, for the table of first notes and memory: the files the packages
