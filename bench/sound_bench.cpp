@@ -10,7 +10,14 @@
 // after ten, and how long after the start the first note sounds at the sink, beyond the tune's
 // own silent start (read from the floor's file): after the tune is started, and after the
 // finale begins (the contest's end: the player made, the tune read and started), for the first
-// finale and as the median of all. Figures only: nothing is asserted.
+// finale and as the median of all. As in the game, the sound is made ready ahead of each finale
+// (the player module's prepareSound, as a contest's start asks for it).
+//
+// Then, for each SoundFont desktop whose fonts are installed here (all of them as they are, and
+// each package's font alone, shown to a child in a mount namespace of its own): the first note
+// after the contest's end beyond the tune's rest, and the memory before anything was made
+// ready, made ready, at the peak and after the finales, against FluidSynth's own program's peak
+// for the same tune and SoundFont. Figures only: nothing is asserted.
 //
 // VORLEN_BENCH_FINALES (10), VORLEN_BENCH_PERIOD (frames x count, as "2048x2") and
 // VORLEN_BENCH_SOUNDFONT (a path) change what is measured.
@@ -23,7 +30,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -39,6 +45,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -411,7 +418,9 @@ int runFontChild(const std::string& tune, const std::string& wav, int finales)
     if (offlineRenderCpu(font, tune, wav, &ownPeak) < 0)
         return 1;
     const double rest = firstSoundInWav(wav, kSoundThreshold);
-    std::printf("%s\n", font.c_str());
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(font, error);
+    std::printf("%s\n", error ? font.c_str() : real.filename().c_str());
     for (double note : firstNotes)
         std::printf("%.6f ", note >= 0 && rest >= 0 ? note - rest : -1.0);
     std::printf("\n%.3f %.3f %.3f %.3f %.3f\n", before, ready, peak, after, ownPeak);
@@ -468,13 +477,8 @@ void fontTable(const std::string& tune, const std::string& wav, const QString& f
         std::sscanf(lines[2].constData(), "%lf %lf %lf %lf %lf", &before, &ready, &peak, &after,
                     &own);
         std::printf("%-34s %-27s %13s  %.0f, %.0f, %.0f, %.0f; %.0f; %.2f\n", row.name,
-                    QFileInfo(QString::fromUtf8(lines[0])).canonicalFilePath().isEmpty()
-                        ? lines[0].constData()
-                        : qPrintable(QFileInfo(QString::fromUtf8(lines[0]))
-                                         .canonicalFilePath()
-                                         .section(QLatin1Char('/'), -1)),
-                    qPrintable(notes.trimmed()), before, ready, peak, after, own,
-                    own > 0 ? (peak - before) / own : 0.0);
+                    lines[0].constData(), qPrintable(notes.trimmed()), before, ready, peak, after,
+                    own, own > 0 ? (peak - before) / own : 0.0);
     }
     std::printf("%s\n",
                 "  first notes: from the contest's end (the player made) to the first note at the "
@@ -515,6 +519,11 @@ int runChild(const std::string& tune, const std::string& wav, int finales)
     f.rssBefore = residentMiB();
     f.anonBefore = anonymousMiB();
     for (int i = 0; i < finales; ++i) {
+        // As the game does when a contest starts: the sound is made ready while it is played.
+        if (!linked) {
+            module.prepareSound(tune);
+            sleepFor(2.0);
+        }
         const double cpuStart = processCpu();
         double firstSound = -1;
         double firstSoundFromStart = -1;
