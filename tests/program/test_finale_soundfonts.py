@@ -36,7 +36,7 @@ SOUND = 200
 # The longest the first note may come after the finale is drawn, beyond the tune's own rest.
 # Generous: on an idle machine it is a few hundredths of a second.
 FIRST_NOTE_LIMIT = 1.0
-# A window of sound in the render that the recording has as digital silence is a gap; one that
+# A stretch of digital silence in the recording where the render has sound is a gap; one that
 # lasts longer than this is a dropout.
 WINDOW = RATE // 100
 RENDER_LOUD = 0.01
@@ -134,24 +134,33 @@ def render(font, tune, folder):
         return array.array("h", w.readframes(w.getnframes()))
 
 
+def silences(levels, quiet):
+    """The runs of windows below `quiet`, as (start, length) in seconds."""
+    runs = []
+    start = None
+    for i, level in enumerate(levels + [1.0]):
+        if level < quiet and start is None:
+            start = i
+        elif level >= quiet and start is not None:
+            runs.append((start / 100, (i - start) / 100))
+            start = None
+    return runs
+
+
 def gaps(recorded, rendered):
-    """Where the render has sound and the recording, aligned on its first note, has none: the
-    runs of such 10 ms windows, as (start, length) in seconds from the first note."""
+    """The silences of the recording, from its first note to the end of the tune, that
+    FluidSynth's render of the same file has no silence of the same length for, near the same
+    moment of the tune (half a second either side: a stream that ran late once stays late), as
+    (start, length) in seconds from the first note."""
     heard = windows(recorded, first_sound(recorded))
     wanted = windows(rendered, first_sound(rendered))
+    last = max(i for i, level in enumerate(wanted) if level > RENDER_LOUD)
+    rests = silences(wanted, RENDER_LOUD)
     found = []
-    run = 0
-    for i, level in enumerate(wanted):
-        # A window either side counts too: the two line up to within a window.
-        near = heard[max(0, i - 1):i + 2]
-        missing = level > RENDER_LOUD and (not near or max(near) < RECORDING_SILENT)
-        if missing:
-            run += 1
-        elif run:
-            found.append(((i - run) / 100, run / 100))
-            run = 0
-    if run:
-        found.append(((len(wanted) - run) / 100, run / 100))
+    for start, length in silences(heard[:last + 1], RECORDING_SILENT):
+        if not any(abs(rest - start) <= 0.5 and rest_length >= length - 0.02
+                   for rest, rest_length in rests):
+            found.append((start, length))
     return found
 
 
