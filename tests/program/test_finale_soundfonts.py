@@ -164,6 +164,15 @@ def gaps(recorded, rendered):
     return found
 
 
+def memory_mib(pid, key):
+    """A memory figure of the process (VmRSS, VmHWM), in MiB."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith(key + ":"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
 def open_soundfonts(pid):
     """The SoundFont files the process holds open (by their real paths)."""
     found = set()
@@ -223,6 +232,7 @@ class SoundFontRow(unittest.TestCase):
     def test_the_first_note_comes_at_once_and_the_tune_is_heard_whole(self):
         game = self.game
         game.open_game_window()
+        shown = memory_mib(game.process.pid, "VmRSS")
         # The players set up a contest while the game makes its sound ready; here the contest
         # waits for it, so that a loaded machine cannot end it first.
         game.wait_until(lambda: sound_made_ready(game.process.pid), "the sound is made ready",
@@ -246,6 +256,9 @@ class SoundFontRow(unittest.TestCase):
         game.wait_for_beginner()
         time.sleep(1)
         recorded = recording.stop()
+        print(f"\nthe game's memory: {shown:.0f} MiB with the window shown, "
+              f"{memory_mib(game.process.pid, 'VmHWM'):.0f} MiB at the peak, "
+              f"{memory_mib(game.process.pid, 'VmRSS'):.0f} MiB after the finale", flush=True)
 
         # FluidSynth keeps an sf3 file open while it plays, an sf2 file only while it reads it.
         self.assertLessEqual(held, {self.plays}, "no other SoundFont is held while it plays")
@@ -255,7 +268,7 @@ class SoundFontRow(unittest.TestCase):
         self.assertIsNotNone(note, "the tune is heard")
         late = recording.moment_of(note) - not_yet - rest
         found = gaps(recorded, rendered)
-        print(f"\n{os.path.basename(self.plays)}: the first note {1000 * late:.0f} ms after the "
+        print(f"{os.path.basename(self.plays)}: the first note {1000 * late:.0f} ms after the "
               f"finale was drawn at the latest, beyond the tune's rest of {rest:.2f} s; "
               f"gaps where FluidSynth's render has sound: {found or 'none'}", flush=True)
         self.assertLess(late, FIRST_NOTE_LIMIT)
