@@ -405,18 +405,21 @@ int runFontChild(const std::string& tune, const std::string& wav, int finales)
         font = sound.readySoundFont();
         ready = std::max(ready, residentMiB());
         double seconds = 0, firstSound = -1, fromStart = -1;
-        if (!playFinale(
-                held, [&sound] { return sound.createPlayer(); }, tune, seconds, firstSound,
-                fromStart))
+        const MediaPlayerFactory createPlayer = [&sound] { return sound.createPlayer(); };
+        if (!playFinale(held, createPlayer, tune, seconds, firstSound, fromStart)) {
+            std::fprintf(stderr, "the finale could not play\n");
             return 1;
+        }
         sleepFor(3.0);
         firstNotes.push_back(fromStart);
     }
     const double after = residentMiB();
     const double peak = peakResidentMiB();
     double ownPeak = 0;
-    if (offlineRenderCpu(font, tune, wav, &ownPeak) < 0)
+    if (offlineRenderCpu(font, tune, wav, &ownPeak) < 0) {
+        std::fprintf(stderr, "FluidSynth's own program did not render the tune\n");
         return 1;
+    }
     const double rest = firstSoundInWav(wav, kSoundThreshold);
     std::error_code error;
     const std::filesystem::path real = std::filesystem::canonical(font, error);
@@ -462,8 +465,8 @@ void fontTable(const std::string& tune, const std::string& wav, const QString& f
         }
         if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
             child.exitCode() != 0) {
-            std::printf("%-34s could not be measured (a mount namespace needs root or user "
-                        "namespaces)\n",
+            std::printf("%-34s could not be measured (the child's words are above; a mount "
+                        "namespace needs root or user namespaces)\n",
                         row.name);
             continue;
         }
