@@ -66,7 +66,10 @@ int main(int argc, char* argv[])
         &endAtOnce,
         vorlen::programFolder(programDirectory),
         vorlen::carriedTuneSeconds(),
-        [&sound] { sound.prepare(); },
+        [&sound](const QString& tunePath) {
+            sound.prepareSound(QFile::encodeName(tunePath).toStdString());
+        },
+        [&sound] { sound.releaseSound(); },
     });
     program.start();
     // Only now: a window made while the application has an icon is first given that icon, all

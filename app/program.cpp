@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/settings.h"
 #include "tune/sound_fonts.h"
+#include "tune/tune_file.h"
 
 namespace vorlen {
 
@@ -34,6 +35,8 @@ void Program::NoOption_Click()
         keepSoundChoice(on);
         if (on)
             prepareSound();
+        else if (m_services.releaseSound)
+            m_services.releaseSound();
     });
     QObject::connect(m_arena.get(), &DiceArena::rulesAsked, m_arena.get(), [this] { showRules(); });
     QObject::connect(m_arena.get(), &DiceArena::aboutAsked, m_arena.get(), [this] { showAbout(); });
@@ -48,7 +51,7 @@ void Program::NoOption_Click()
 void Program::prepareSound()
 {
     if (m_services.prepareSound)
-        m_services.prepareSound();
+        m_services.prepareSound(tuneFilePath(m_state.AppDir));
 }
 
 // Made when first asked for, so that the start of the program stays light.
@@ -67,7 +70,8 @@ void Program::showAbout()
         m_about = std::make_unique<AboutBox>(programVersion());
         keepAtHand(*m_about);
     }
-    // Looked up on every opening: a SoundFont installed meanwhile is the one the tune gets.
+    // Looked up on every opening, by the player's own choice: a SoundFont installed meanwhile is
+    // the one the tune gets.
     m_about->setSoundFont(QString::fromStdString(soundFontOnDisk()));
     m_about->bringUp();
 }

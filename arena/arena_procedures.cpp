@@ -95,6 +95,10 @@ void ArenaProcedures::Beginner_Click()
     m_c.Spelarantal->show();
     m_turns.newContest();
     offerFocus(m_c.Counter[1]);
+    // The finale's sound is made ready again while the players set up the contest (the last
+    // finale's player took what was ready).
+    if (m_services.prepareSound && m_window.soundSwitch()->isChecked())
+        m_services.prepareSound(tuneFilePath(m_state.AppDir));
 }
 
 void ArenaProcedures::Counter_Click(int index)

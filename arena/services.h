@@ -26,10 +26,14 @@ struct Services
     // How long the carried tune plays, in seconds: the finale holds the result that long when
     // the tune is not heard (sound switched off, or the tune could not start).
     double tuneSeconds = carriedTuneSeconds();
-    // Gets the making of players ready ahead of the first finale, off the interface thread, and
-    // returns at once: called once the game window is shown with the sound on, and when the
-    // sound is switched on. Empty when there is nothing to get ready.
-    std::function<void()> prepareSound = {};
+    // Gets the making of players ready ahead of the finale, for the tune file at the path
+    // given, off the interface thread, and returns at once: called once the game window is
+    // shown with the sound on, when the sound is switched on, and when a contest starts with
+    // the sound on. Empty when there is nothing to get ready.
+    std::function<void(const QString& tunePath)> prepareSound = {};
+    // Drops what was made ready: called when the sound is switched off. Empty when there is
+    // nothing to drop.
+    std::function<void()> releaseSound = {};
 };
 
 } // namespace vorlen

@@ -10,7 +10,14 @@
 // after ten, and how long after the start the first note sounds at the sink, beyond the tune's
 // own silent start (read from the floor's file): after the tune is started, and after the
 // finale begins (the contest's end: the player made, the tune read and started), for the first
-// finale and as the median of all. Figures only: nothing is asserted.
+// finale and as the median of all. As in the game, the sound is made ready ahead of each finale
+// (the player module's prepareSound, as a contest's start asks for it).
+//
+// Then, for each SoundFont desktop whose fonts are installed here (all of them as they are, and
+// each package's font alone, shown to a child in a mount namespace of its own): the first note
+// after the contest's end beyond the tune's rest, and the memory before anything was made
+// ready, made ready, at the peak and after the finales, against FluidSynth's own program's peak
+// for the same tune and SoundFont. Figures only: nothing is asserted.
 //
 // VORLEN_BENCH_FINALES (10), VORLEN_BENCH_PERIOD (frames x count, as "2048x2") and
 // VORLEN_BENCH_SOUNDFONT (a path) change what is measured.
@@ -38,6 +45,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -70,16 +78,28 @@ double residentMiB()
            (1024.0 * 1024.0);
 }
 
-// The part of it that is the process's own memory (heap and the like), not mapped files such as
-// the libraries' code, which the first finale pages in once.
-double anonymousMiB()
+// A figure of /proc/self/status given in kB, in MiB; 0 when it is not there.
+double statusMiB(const std::string& key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("RssAnon:", 0) == 0)
-            return std::strtod(line.c_str() + 8, nullptr) / 1024.0;
+        if (line.rfind(key, 0) == 0)
+            return std::strtod(line.c_str() + key.size(), nullptr) / 1024.0;
     return 0.0;
+}
+
+// The part of it that is the process's own memory (heap and the like), not mapped files such as
+// the libraries' code, which the first finale pages in once.
+double anonymousMiB()
+{
+    return statusMiB("RssAnon:");
+}
+
+// The highest resident memory the process has had.
+double peakResidentMiB()
+{
+    return statusMiB("VmHWM:");
 }
 
 double median(std::vector<double> values)
@@ -99,7 +119,7 @@ void sleepFor(double seconds)
 // FluidSynth's command-line program renders the tune to a file as fast as it can; its process
 // CPU is the floor for what playing the tune must cost. -1 when it could not run.
 double offlineRenderCpu(const std::string& soundFont, const std::string& tune,
-                        const std::string& wav)
+                        const std::string& wav, double* peakMiB = nullptr)
 {
     const pid_t pid = fork();
     if (pid < 0)
@@ -119,6 +139,8 @@ double offlineRenderCpu(const std::string& soundFont, const std::string& tune,
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1.0;
+    if (peakMiB)
+        *peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     return cpuSeconds(usage);
 }
 
@@ -314,6 +336,159 @@ bool playFinale(std::shared_ptr<MediaControl>& held, const MediaPlayerFactory& c
     return now >= duration;
 }
 
+// One desktop's SoundFonts, for the table of first notes and memory: the files the packages
+// install (empty: the desktop as it is here), the links they make, and a name.
+struct FontRow
+{
+    const char* name;
+    std::vector<std::string> files;
+    std::vector<std::pair<std::string, std::string>> links; // path, target
+};
+
+const std::vector<FontRow>& fontRows()
+{
+    static const std::string sf2 = "/usr/share/sounds/sf2/";
+    static const std::string sf3 = "/usr/share/sounds/sf3/";
+    static const std::vector<FontRow> rows = {
+        {"all installed here", {}, {}},
+        {"musescore-general-soundfont alone",
+         {sf3 + "MuseScore_General_Full.sf3"},
+         {{sf3 + "MuseScore_General.sf3", sf3 + "MuseScore_General_Full.sf3"},
+          {sf3 + "default-GM.sf3", sf3 + "MuseScore_General_Full.sf3"}}},
+        {"fluid-soundfont-gm alone",
+         {sf2 + "FluidR3_GM.sf2"},
+         {{sf2 + "default-GM.sf2", sf2 + "FluidR3_GM.sf2"},
+          {sf3 + "default-GM.sf3", sf2 + "FluidR3_GM.sf2"}}},
+        {"timgm6mb-soundfont alone",
+         {sf2 + "TimGM6mb.sf2"},
+         {{sf2 + "default-GM.sf2", sf2 + "TimGM6mb.sf2"},
+          {sf3 + "default-GM.sf3", sf2 + "TimGM6mb.sf2"}}},
+    };
+    return rows;
+}
+
+// The shell lines that show a process in a mount namespace of its own only the row's files
+// under /usr/share/sounds, laid out as the packages lay them.
+std::string showOnly(const FontRow& row, const std::string& keep)
+{
+    std::string script = "mkdir -p '" + keep + "'\nmount --bind /usr/share/sounds '" + keep +
+                         "'\nmount -t tmpfs -o size=64k none /usr/share/sounds\n"
+                         "mkdir -p /usr/share/sounds/sf2 /usr/share/sounds/sf3\n";
+    for (const std::string& file : row.files)
+        script += "touch '" + file + "'\nmount --bind '" + keep + "/" +
+                  file.substr(std::string("/usr/share/sounds/").size()) + "' '" + file + "'\n";
+    for (const auto& [path, target] : row.links)
+        script += "ln -s '" + target + "' '" + path + "'\n";
+    return script + "exec \"$0\" \"$@\"";
+}
+
+// The finale as the game plays it after the players set up a contest: the sound made ready
+// ahead (FluidSound, as the player module holds it), then the player made at the contest's end.
+// Prints the SoundFont, the first note's delay beyond the tune's own rest for each finale, and
+// the memory: before anything was made ready, made ready, at the peak, after the last finale,
+// and FluidSynth's own program's peak for the same tune and SoundFont.
+int runFontChild(const std::string& tune, const std::string& wav, int finales)
+{
+    FluidSound sound(defaultFluidPlayerOptions());
+    sleepFor(0.5);
+    const double before = residentMiB();
+    std::vector<double> firstNotes;
+    double ready = 0;
+    std::string font;
+    std::shared_ptr<MediaControl> held;
+    for (int i = 0; i < finales; ++i) {
+        sound.prepare(tune);
+        if (!sound.waitUntilReady()) {
+            std::fprintf(stderr, "no SoundFont was made ready\n");
+            return 1;
+        }
+        font = sound.readySoundFont();
+        ready = std::max(ready, residentMiB());
+        double seconds = 0, firstSound = -1, fromStart = -1;
+        const MediaPlayerFactory createPlayer = [&sound] { return sound.createPlayer(); };
+        if (!playFinale(held, createPlayer, tune, seconds, firstSound, fromStart)) {
+            std::fprintf(stderr, "the finale could not play\n");
+            return 1;
+        }
+        sleepFor(3.0);
+        firstNotes.push_back(fromStart);
+    }
+    const double after = residentMiB();
+    const double peak = peakResidentMiB();
+    double ownPeak = 0;
+    if (offlineRenderCpu(font, tune, wav, &ownPeak) < 0) {
+        std::fprintf(stderr, "FluidSynth's own program did not render the tune\n");
+        return 1;
+    }
+    const double rest = firstSoundInWav(wav, kSoundThreshold);
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(font, error);
+    std::printf("%s\n", error ? font.c_str() : real.filename().c_str());
+    for (double note : firstNotes)
+        std::printf("%.6f ", note >= 0 && rest >= 0 ? note - rest : -1.0);
+    std::printf("\n%.3f %.3f %.3f %.3f %.3f\n", before, ready, peak, after, ownPeak);
+    return 0;
+}
+
+// Runs runFontChild for each row whose SoundFonts are installed, and prints the table.
+void fontTable(const std::string& tune, const std::string& wav, const QString& folder)
+{
+    constexpr int kFinales = 2;
+    std::printf("\nThe first note and the memory, for each SoundFont desktop (%d finales each, the "
+                "sound made ready ahead as the game does)\n",
+                kFinales);
+    std::printf("%-34s %-27s %13s  %s\n", "desktop (the SoundFont that plays)", "", "first notes",
+                "memory MiB: before, ready, peak, after; own peak; ratio");
+    for (const FontRow& row : fontRows()) {
+        bool installed = true;
+        for (const std::string& file : row.files)
+            installed = installed && access(file.c_str(), R_OK) == 0;
+        if (!installed) {
+            std::printf("%-34s not installed here\n", row.name);
+            continue;
+        }
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const QStringList arguments = {QStringLiteral("--font-child"), QString::fromStdString(tune),
+                                       QString::fromStdString(wav), QString::number(kFinales)};
+        if (row.files.empty()) {
+            child.start(QCoreApplication::applicationFilePath(), arguments);
+        } else {
+            const std::string keep = (folder + QStringLiteral("/sounds")).toStdString();
+            child.start(QStringLiteral("unshare"),
+                        QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                    QStringLiteral("private"), QStringLiteral("--"),
+                                    QStringLiteral("sh"), QStringLiteral("-ec"),
+                                    QString::fromStdString(showOnly(row, keep)),
+                                    QCoreApplication::applicationFilePath()} +
+                            arguments);
+        }
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
+            child.exitCode() != 0) {
+            std::printf("%-34s could not be measured (the child's words are above; a mount "
+                        "namespace needs root or user namespaces)\n",
+                        row.name);
+            continue;
+        }
+        const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+        if (lines.size() != 3)
+            continue;
+        QString notes;
+        for (const QByteArray& note : lines[1].trimmed().split(' '))
+            notes += QStringLiteral("%1 ms ").arg(note.toDouble() * 1000, 0, 'f', 0);
+        double before = 0, ready = 0, peak = 0, after = 0, own = 0;
+        std::sscanf(lines[2].constData(), "%lf %lf %lf %lf %lf", &before, &ready, &peak, &after,
+                    &own);
+        std::printf("%-34s %-27s %13s  %.0f, %.0f, %.0f, %.0f; %.0f; %.2f\n", row.name,
+                    lines[0].constData(), qPrintable(notes.trimmed()), before, ready, peak, after,
+                    own, own > 0 ? (peak - before) / own : 0.0);
+    }
+    std::printf("%s\n",
+                "  first notes: from the contest's end (the player made) to the first note at the "
+                "sink, beyond the tune's own rest;\n  ratio: the peak above the memory before, "
+                "against FluidSynth's own program's peak (at most 1.1)");
+}
+
 int runChild(const std::string& tune, const std::string& wav, int finales)
 {
     // The game's way: players from the player module, which the game opens once its window is
@@ -347,6 +522,11 @@ int runChild(const std::string& tune, const std::string& wav, int finales)
     f.rssBefore = residentMiB();
     f.anonBefore = anonymousMiB();
     for (int i = 0; i < finales; ++i) {
+        // As the game does when a contest starts: the sound is made ready while it is played.
+        if (!linked) {
+            module.prepareSound(tune);
+            sleepFor(2.0);
+        }
         const double cpuStart = processCpu();
         double firstSound = -1;
         double firstSoundFromStart = -1;
@@ -399,6 +579,8 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     if (args.size() == 5 && args[1] == QLatin1String("--child"))
         return runChild(args[2].toStdString(), args[3].toStdString(), args[4].toInt());
+    if (args.size() == 5 && args[1] == QLatin1String("--font-child"))
+        return runFontChild(args[2].toStdString(), args[3].toStdString(), args[4].toInt());
 
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
         std::fprintf(stderr, "run under tests/support/with-pulse (make bench does)\n");
@@ -494,5 +676,7 @@ int main(int argc, char* argv[])
     }
     printStart("opening the player module, not opened ahead",
                opening.empty() ? -1.0 : median(opening) / 1000.0);
+
+    fontTable(tune, wav, dir.path());
     return 0;
 }

@@ -8,6 +8,10 @@
 #include "tune/sound_library_messages.h"
 
 #include <fluidsynth.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -17,13 +21,17 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vorlen {
@@ -41,6 +49,9 @@ fluid_synth_t* newSynth(fluid_settings_t* settings)
 #endif
     return new_fluid_synth(settings);
 }
+
+// The worker's niceness (the interface runs at 0, the lowest priority is 19).
+constexpr int kWorkerNice = 10;
 
 // Far above any tune the game carries; keeps a stray huge file from being read into memory.
 constexpr std::size_t kMaxTuneBytes = 1024 * 1024;
@@ -77,18 +88,29 @@ std::optional<std::vector<std::uint8_t>> readFileBytes(const std::string& path)
     return readRegularFile(path, kMaxTuneBytes);
 }
 
+// A manufacturer number no synthesizer acts on (non-commercial use).
+constexpr std::uint8_t kNonCommercialSysex = 0x7D;
+
 // FluidSynth reads only a six-byte header and loses its way at a chunk of another type, so it
-// gets the header cut down to six bytes and the track chunks alone.
+// gets the header cut down to six bytes and the track chunks alone. A reset of the whole
+// synthesizer before the first note is made one that nothing acts on: the synthesizer is in that
+// state already, and FluidSynth's reset would select, and so load, the first instrument of
+// every channel (the piano, most SoundFonts' largest) which the tune then never plays.
 std::vector<std::uint8_t> playableBytes(const std::vector<std::uint8_t>& bytes,
                                         const MidiFile& file)
 {
-    std::vector<std::uint8_t> out(bytes.begin(), bytes.begin() + 14);
+    std::vector<std::uint8_t> in = bytes;
+    const std::uint64_t firstNote = file.firstNoteTick();
+    for (const ResetEvent& reset : file.resets)
+        if (reset.tick < firstNote)
+            in[reset.offset] = kNonCommercialSysex;
+    std::vector<std::uint8_t> out(in.begin(), in.begin() + 14);
     out[4] = 0;
     out[5] = 0;
     out[6] = 0;
     out[7] = 6;
     for (const MidiFile::Chunk& chunk : file.trackChunks) {
-        const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(chunk.offset);
+        const auto from = in.begin() + static_cast<std::ptrdiff_t>(chunk.offset);
         out.insert(out.end(), from, from + static_cast<std::ptrdiff_t>(chunk.size));
     }
     return out;
@@ -100,6 +122,148 @@ bool fluidCanPlay(const MidiFile& file)
            file.lastTick <= static_cast<std::uint64_t>(INT_MAX);
 }
 
+// Which file a path named when it was looked at: a SoundFont replaced or re-pointed (Debian's
+// alternatives) since then is another.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino, info.st_size,
+                        std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+// A synthesizer with its settings and its SoundFont loaded, no audio output.
+struct SynthKit
+{
+    SynthKit() = default;
+    SynthKit(const SynthKit&) = delete;
+    SynthKit& operator=(const SynthKit&) = delete;
+    ~SynthKit()
+    {
+        if (synth)
+            delete_fluid_synth(synth); // the SoundFont with it
+        if (settings)
+            delete_fluid_settings(settings);
+    }
+
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    int fontId = FLUID_FAILED;
+    std::string font;
+    std::optional<FileIdentity> identity;
+    // The first SoundFont of the options that was a file when the kit was made: normally the
+    // font itself, unless that one did not load.
+    std::string firstFile;
+};
+using SynthKitPtr = std::unique_ptr<SynthKit>;
+
+// The first SoundFont of the options that loads, in a new synthesizer set up as the player
+// plays. The SoundFont is loaded on demand, and no instrument is selected: each instrument's
+// samples are read (and, in a compressed SoundFont, decoded) only when the tune asks for it, so
+// the game holds what its tune plays and no more (a reset would select the piano on every
+// channel, which most SoundFonts make their largest instrument). Empty when none loads.
+SynthKitPtr makeSynthKit(const FluidPlayerOptions& options)
+{
+    auto kit = std::make_unique<SynthKit>();
+    kit->settings = new_fluid_settings();
+    if (!kit->settings)
+        return {};
+    fluid_settings_setint(kit->settings, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setnum(kit->settings, "synth.sample-rate", PulseOutput::kSampleRate);
+    fluid_settings_setint(kit->settings, "audio.period-size", options.periodSize);
+    fluid_settings_setint(kit->settings, "audio.periods", options.periods);
+    // The player's own reset at the start of the tune would select the piano everywhere.
+    fluid_settings_setint(kit->settings, "player.reset-synth", 0);
+    kit->synth = newSynth(kit->settings);
+    if (!kit->synth)
+        return {};
+    kit->firstFile = firstSoundFontFile(options.soundFonts);
+    // A SoundFont named in the list but not on this desktop is passed over before FluidSynth
+    // is asked for it: each of its loaders would try to open the file in turn, and
+    // libinstpatch's (FluidSynth 2.4) keeps the error it gets back, a little memory for every
+    // missing name.
+    for (const std::string& path : options.soundFonts) {
+        if (!isSoundFontFile(path))
+            continue;
+        const std::optional<FileIdentity> identity = identityOf(path);
+        const int id = fluid_synth_sfload(kit->synth, path.c_str(), 0);
+        if (id != FLUID_FAILED) {
+            kit->fontId = id;
+            kit->font = path;
+            kit->identity = identity;
+            return kit;
+        }
+    }
+    return {};
+}
+
+// Whether the kit holds the SoundFont the options choose now, the very file it loaded.
+bool kitStillChosen(const SynthKit& kit, const FluidPlayerOptions& options)
+{
+    return firstSoundFontFile(options.soundFonts) == kit.firstFile && kit.identity &&
+           identityOf(kit.font) == kit.identity;
+}
+
+constexpr int kBankSelectMsb = 0;
+constexpr int kBankSelectLsb = 32;
+// FluidSynth's drum channel (the tenth of each sixteen) starts in the drum bank; every other
+// channel in bank 0.
+constexpr int kChannelsPerPort = 16;
+constexpr int kDrumChannel = 9;
+constexpr int kDrumBank = 128;
+
+// Selects on the synthesizer every instrument the tune chooses, in the tune's order, and keeps
+// each one's samples loaded (pinned), so that none is read while the tune plays; instruments
+// already loaded cost nothing. Then leaves each channel as the tune's start finds it: its first
+// bank, and its first instrument where a note comes before any program change. goOn is asked
+// before each instrument; the rest is left when it says no.
+void readyVoices(
+    fluid_synth_t* synth, int fontId, const MidiFile& tune,
+    const std::function<bool()>& goOn = [] { return true; })
+{
+    const std::vector<VoiceChoice> choices = voiceChoices(tune);
+    const auto select = [synth](const VoiceChoice& choice) {
+        // The bank through the controllers, as the tune sends it, so that the synthesizer's
+        // own bank rules (the drum channel's included) and its fallback for a missing
+        // instrument decide, as they will in play.
+        if (choice.bankMsb >= 0)
+            fluid_synth_cc(synth, choice.channel, kBankSelectMsb, choice.bankMsb);
+        if (choice.bankLsb >= 0)
+            fluid_synth_cc(synth, choice.channel, kBankSelectLsb, choice.bankLsb);
+        fluid_synth_program_change(synth, choice.channel, choice.program);
+    };
+    for (const VoiceChoice& choice : choices) {
+        if (!goOn())
+            return;
+        select(choice);
+        if (fluid_preset_t* preset = fluid_synth_get_channel_preset(synth, choice.channel))
+            fluid_synth_pin_preset(synth, fontId, fluid_preset_get_banknum(preset),
+                                   fluid_preset_get_num(preset));
+    }
+    for (const VoiceChoice& choice : choices) {
+        if (choice.bankMsb >= 0 || choice.bankLsb >= 0)
+            fluid_synth_bank_select(synth, choice.channel,
+                                    choice.channel % kChannelsPerPort == kDrumChannel ? kDrumBank
+                                                                                      : 0);
+    }
+    for (const VoiceChoice& choice : choices) {
+        if (choice.initial)
+            select(choice);
+    }
+}
+
 class FluidPlayer final : public MediaControl, public MediaPosition, public BasicAudio
 {
 public:
@@ -108,7 +272,8 @@ public:
     FluidPlayer& operator=(const FluidPlayer&) = delete;
     ~FluidPlayer() override;
 
-    bool open(const FluidPlayerOptions& options);
+    // With the kit given (its SoundFont loaded ahead), or one made now.
+    bool open(const FluidPlayerOptions& options, SynthKitPtr kit);
 
     bool RenderFile(const std::string& path) override;
     bool Run() override;
@@ -134,6 +299,7 @@ private:
     std::condition_variable m_wake;
     fluid_settings_t* m_settings = nullptr;
     fluid_synth_t* m_synth = nullptr;
+    int m_fontId = FLUID_FAILED;
     fluid_player_t* m_player = nullptr;
 
     // Guards the outputs themselves: made at open, started by Run, closed by the janitor.
@@ -172,32 +338,18 @@ FluidPlayer::~FluidPlayer()
         closeAndFree(); // open() failed before the janitor started
 }
 
-bool FluidPlayer::open(const FluidPlayerOptions& options)
+bool FluidPlayer::open(const FluidPlayerOptions& options, SynthKitPtr kit)
 {
-    m_settings = new_fluid_settings();
-    if (!m_settings)
+    if (!kit)
+        kit = makeSynthKit(options);
+    if (!kit)
         return false;
-    fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
-    fluid_settings_setnum(m_settings, "synth.sample-rate", PulseOutput::kSampleRate);
-    fluid_settings_setint(m_settings, "audio.period-size", options.periodSize);
-    fluid_settings_setint(m_settings, "audio.periods", options.periods);
+    // The player owns them from here on, and frees them with closeAndFree.
+    m_settings = std::exchange(kit->settings, nullptr);
+    m_synth = std::exchange(kit->synth, nullptr);
+    m_fontId = kit->fontId;
     m_periodFrames = static_cast<std::size_t>(std::max(64, options.periodSize));
     m_periods = std::max(2, options.periods);
-
-    m_synth = newSynth(m_settings);
-    if (!m_synth)
-        return false;
-    // A SoundFont named in the list but not on this desktop is passed over before FluidSynth
-    // is asked for it: each of its loaders would try to open the file in turn, and
-    // libinstpatch's (FluidSynth 2.4) keeps the error it gets back, a little memory for every
-    // missing name.
-    const bool loaded = std::any_of(
-        options.soundFonts.begin(), options.soundFonts.end(), [this](const std::string& path) {
-            return isSoundFontFile(path) &&
-                   fluid_synth_sfload(m_synth, path.c_str(), 1) != FLUID_FAILED;
-        });
-    if (!loaded)
-        return false;
 
     for (const std::string& driver : options.audioDrivers) {
         if (driver == kOwnPulseOutput) {
@@ -356,8 +508,9 @@ void FluidPlayer::dropFluidPlayer()
     fluid_player_stop(m_player);
     delete_fluid_player(m_player);
     m_player = nullptr;
-    // The synthesizer outlives its player, and notes the player started would sound on.
-    fluid_synth_system_reset(m_synth);
+    // The synthesizer outlives its player, and notes the player started would sound on. (A
+    // reset would select the piano on every channel, and load it.)
+    fluid_synth_all_sounds_off(m_synth, -1);
 }
 
 bool FluidPlayer::RenderFile(const std::string& path)
@@ -378,6 +531,9 @@ bool FluidPlayer::RenderFile(const std::string& path)
         m_tune.reset();
         m_playing = false;
         m_tick = 0;
+        // The instruments are loaded here, before the first note, rather than on the audio
+        // thread when the tune selects them; those a prepared synthesizer has are already there.
+        readyVoices(m_synth, m_fontId, *tune);
         m_player = new_fluid_player(m_synth);
         if (!m_player)
             return false;
@@ -454,23 +610,7 @@ bool FluidPlayer::get_CurrentPosition(double& seconds)
 
 std::vector<std::string> generalMidiSoundFonts()
 {
-    std::vector<std::string> fonts;
-    // The SoundFont FluidSynth itself is set up to use (its own default, or the system's).
-    silenceSoundLibraries();
-    if (fluid_settings_t* settings = new_fluid_settings()) {
-        char* own = nullptr;
-        if (fluid_settings_dupstr(settings, "synth.default-soundfont", &own) == FLUID_OK && own) {
-            if (*own)
-                fonts.emplace_back(own);
-            fluid_free(own);
-        }
-        delete_fluid_settings(settings);
-    }
-    for (const std::string& path : debianSoundFonts()) {
-        if (std::find(fonts.begin(), fonts.end(), path) == fonts.end())
-            fonts.emplace_back(path);
-    }
-    return fonts;
+    return debianSoundFonts();
 }
 
 FluidPlayerOptions defaultFluidPlayerOptions()
@@ -481,16 +621,175 @@ FluidPlayerOptions defaultFluidPlayerOptions()
     return options;
 }
 
-std::shared_ptr<MediaControl> createFluidPlayer(const FluidPlayerOptions& options)
+namespace {
+
+std::shared_ptr<MediaControl> openPlayer(const FluidPlayerOptions& options, SynthKitPtr kit)
 {
     try {
         silenceSoundLibraries();
         auto player = std::make_shared<FluidPlayer>();
-        if (!player->open(options))
+        if (!player->open(options, std::move(kit)))
             return {};
         return player;
     } catch (...) {
         return {};
+    }
+}
+
+} // namespace
+
+std::shared_ptr<MediaControl> createFluidPlayer(const FluidPlayerOptions& options)
+{
+    return openPlayer(options, nullptr);
+}
+
+// ---- the sound made ready ahead of the finale ----------------------------------------------
+
+struct FluidSound::Shared
+{
+    explicit Shared(FluidPlayerOptions o) : options(std::move(o)) {}
+
+    const FluidPlayerOptions options;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool wanted = false;  // a synthesizer is to be ready (the sound is on)
+    bool pending = false; // one is asked for and the worker has not begun it
+    bool working = false; // the worker is making one
+    // The finale came first: the worker stops at its next step and drops what it made.
+    std::atomic<bool> abandoned = false;
+    bool quitting = false;
+    std::string tunePath;
+    SynthKitPtr ready;
+    std::thread worker;
+};
+
+FluidSound::FluidSound(FluidPlayerOptions options)
+    : m_shared(std::make_unique<Shared>(std::move(options)))
+{
+}
+
+FluidSound::~FluidSound()
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->quitting = true;
+    }
+    m_shared->changed.notify_all();
+    if (m_shared->worker.joinable())
+        m_shared->worker.join();
+}
+
+void FluidSound::prepare(const std::string& tunePath)
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->wanted = true;
+    m_shared->tunePath = tunePath;
+    if (!m_shared->ready && (!m_shared->working || m_shared->abandoned))
+        m_shared->pending = true;
+    if (!m_shared->worker.joinable()) {
+        try {
+            m_shared->worker = std::thread([shared = m_shared.get()] { work(*shared); });
+        } catch (...) {
+            // No thread to be had: the finale makes its own.
+            m_shared->wanted = false;
+            m_shared->pending = false;
+        }
+    }
+    m_shared->changed.notify_all();
+}
+
+void FluidSound::release()
+{
+    SynthKitPtr dropped;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->wanted = false;
+        m_shared->pending = false;
+        dropped = std::move(m_shared->ready);
+    }
+    dropped.reset();
+    returnFreedMemory();
+}
+
+bool FluidSound::waitUntilReady()
+{
+    std::unique_lock lock(m_shared->mutex);
+    m_shared->changed.wait(lock, [this] { return !m_shared->pending && !m_shared->working; });
+    return m_shared->ready != nullptr;
+}
+
+std::string FluidSound::readySoundFont()
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->ready ? m_shared->ready->font : std::string();
+}
+
+std::shared_ptr<MediaControl> FluidSound::createPlayer()
+{
+    SynthKitPtr kit;
+    {
+        // A synthesizer still under way is not waited for: the worker has the processor only
+        // when nothing else wants it, and on a busy desktop that could be long. The player
+        // makes its own at once, and the worker drops its own at its next step.
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->pending = false;
+        if (m_shared->working)
+            m_shared->abandoned = true;
+        kit = std::move(m_shared->ready);
+        // The next is made when asked for again (a new contest), not while this one plays.
+        m_shared->wanted = false;
+    }
+    // A SoundFont installed, removed or replaced since: the player takes the one chosen now.
+    if (kit && !kitStillChosen(*kit, m_shared->options))
+        kit.reset();
+    return openPlayer(m_shared->options, std::move(kit));
+}
+
+void FluidSound::work(Shared& shared)
+{
+    // At a low priority: the sound is made ready while the players set up a contest, and never
+    // slows the windows down. Not the lowest: a busy desktop still leaves it a share.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
+    pthread_setname_np(pthread_self(), "vorlen-sound");
+    std::unique_lock lock(shared.mutex);
+    while (true) {
+        shared.changed.wait(lock, [&shared] { return shared.quitting || shared.pending; });
+        if (shared.quitting)
+            return;
+        shared.pending = false;
+        shared.working = true;
+        shared.abandoned = false;
+        const std::string tunePath = shared.tunePath;
+        lock.unlock();
+        SynthKitPtr kit;
+        try {
+            silenceSoundLibraries();
+            kit = makeSynthKit(shared.options);
+            // The tune as it is now; one changed by the finale is made ready then.
+            if (kit) {
+                const std::optional<std::vector<std::uint8_t>> bytes = readFileBytes(tunePath);
+                const std::optional<MidiFile> tune =
+                    bytes ? parseMidiFile(*bytes) : std::optional<MidiFile>();
+                if (tune && fluidCanPlay(*tune) && !shared.abandoned)
+                    readyVoices(kit->synth, kit->fontId, *tune,
+                                [&shared] { return !shared.abandoned; });
+            }
+        } catch (...) {
+            kit.reset();
+        }
+        lock.lock();
+        shared.working = false;
+        if (shared.wanted && !shared.abandoned && !shared.quitting && !shared.ready)
+            shared.ready = std::move(kit);
+        // Anything not kept (the sound switched off meanwhile) is freed outside the lock.
+        SynthKitPtr unwanted = std::move(kit);
+        shared.changed.notify_all();
+        if (unwanted) {
+            lock.unlock();
+            unwanted.reset();
+            returnFreedMemory();
+            lock.lock();
+        }
     }
 }
 

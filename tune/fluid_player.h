@@ -34,8 +34,8 @@ struct FluidPlayerOptions
     int periods = 2;
 };
 
-// The General MIDI SoundFonts to try, in order: FluidSynth's own default setting, then the
-// fonts Debian's packages install, in sf2 and sf3 form.
+// The General MIDI SoundFonts to try, in order: the game's own choice among the fonts Debian's
+// packages install (tune/sound_fonts.h), the one "Om Vorlen" names.
 std::vector<std::string> generalMidiSoundFonts();
 
 // Those SoundFonts (loaded on demand, so only the instruments the tune uses stay in memory);
@@ -43,6 +43,44 @@ std::vector<std::string> generalMidiSoundFonts();
 FluidPlayerOptions defaultFluidPlayerOptions();
 
 // A new player, or empty when no SoundFont loads or no audio driver starts. Prints nothing.
+// Its SoundFont is loaded now, and the tune's instruments when the tune is rendered.
 std::shared_ptr<MediaControl> createFluidPlayer(const FluidPlayerOptions& options);
+
+// The sound of the game's finales, made ready ahead: a synthesizer with the chosen SoundFont
+// loaded and the tune's instruments in memory, made on a thread of its own ("vorlen-sound") at
+// a low priority, and no audio output, which costs nothing until the tune plays. The next player
+// takes it, and plays its first note as soon as its output starts. Only the SoundFont is bound
+// to it: the player reads the tune file as it is then, and loads any instrument a changed
+// tune wants that is not there yet before its first note. A SoundFont changed since (another
+// chosen, the file replaced) is loaded anew by the player.
+class FluidSound
+{
+public:
+    explicit FluidSound(FluidPlayerOptions options);
+    FluidSound(const FluidSound&) = delete;
+    FluidSound& operator=(const FluidSound&) = delete;
+    // Waits for a synthesizer under way.
+    ~FluidSound();
+
+    // Has a synthesizer made ready for the tune file at tunePath, unless one is ready or under
+    // way; returns at once.
+    void prepare(const std::string& tunePath);
+    // Drops the synthesizer made ready, and one under way when it is done: the sound is off.
+    void release();
+    // A new player, as createFluidPlayer makes it, with the synthesizer made ready when there
+    // is one. One still under way is not waited for (the player makes its own, and the worker
+    // drops its at its next step). Nothing is made ready again until prepare.
+    std::shared_ptr<MediaControl> createPlayer();
+
+    // Waits for a synthesizer under way; whether one is ready.
+    bool waitUntilReady();
+    // The SoundFont of the synthesizer that is ready; empty when none is.
+    std::string readySoundFont();
+
+private:
+    struct Shared;
+    static void work(Shared& shared);
+    std::unique_ptr<Shared> m_shared;
+};
 
 } // namespace vorlen

@@ -2,6 +2,10 @@
 #include "tune/midi_file.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <initializer_list>
 #include <utility>
 
 namespace vorlen {
@@ -68,10 +72,63 @@ struct TrackResult
     std::size_t escapeEvents = 0;
 };
 
-// Reads one track's event data, appending its tempo changes.
-std::optional<TrackResult> readTrack(Bytes data, std::vector<TempoChange>& tempos)
+constexpr std::uint8_t kNoteOn = 0x90;
+constexpr std::uint8_t kControlChange = 0xB0;
+constexpr std::uint8_t kProgramChange = 0xC0;
+constexpr std::uint8_t kBankSelectMsb = 0;
+constexpr std::uint8_t kBankSelectLsb = 32;
+constexpr int kChannels = 16;
+
+// Whether a system exclusive message's data (after F0 and its length) is a reset of the whole
+// synthesizer, as General MIDI, GS and XG define them.
+bool isSystemReset(Bytes message)
+{
+    const auto is = [&message](std::initializer_list<int> pattern) {
+        if (message.size() < pattern.size())
+            return false;
+        std::size_t i = 0;
+        for (int byte : pattern) {
+            if (byte >= 0 && message[i] != byte)
+                return false;
+            ++i;
+        }
+        return true;
+    };
+    // -1: any device number
+    return is({0x7E, -1, 0x09, 0x01}) || is({0x7E, -1, 0x09, 0x02}) || is({0x7E, -1, 0x09, 0x03}) ||
+           is({0x41, -1, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00}) ||
+           is({0x43, -1, 0x4C, 0x00, 0x00, 0x7E, 0x00});
+}
+
+// Notes down a channel message that has a say in the channel's instrument.
+void noteVoiceEvent(std::uint8_t status, Bytes message, std::uint64_t tick, std::uint16_t track,
+                    std::array<bool, kChannels>& noted, std::vector<VoiceEvent>& events)
+{
+    using Kind = VoiceEvent::Kind;
+    const std::uint8_t kind = status & 0xF0;
+    const auto channel = static_cast<std::uint8_t>(status & 0x0F);
+    if (kind == kProgramChange) {
+        events.push_back({tick, track, channel, Kind::Program, message[0]});
+    } else if (kind == kControlChange &&
+               (message[0] == kBankSelectMsb || message[0] == kBankSelectLsb)) {
+        events.push_back({tick, track, channel,
+                          message[0] == kBankSelectMsb ? Kind::BankMsb : Kind::BankLsb,
+                          message[1]});
+    } else if (kind == kNoteOn && message[1] > 0 && !noted[channel]) {
+        noted[channel] = true; // only the first: later notes need no instrument of their own
+        events.push_back({tick, track, channel, Kind::FirstNote, message[0]});
+    }
+}
+
+// Reads one track's event data, appending its tempo changes and the events that choose its
+// channels' instruments.
+std::optional<TrackResult> readTrack(Bytes data, std::size_t dataOffset, std::uint16_t track,
+                                     std::vector<TempoChange>& tempos,
+                                     std::vector<VoiceEvent>& voices,
+                                     std::vector<ResetEvent>& resets)
 {
     TrackResult result;
+    std::array<bool, kChannels> noted{};
     std::size_t pos = 0;
     std::uint64_t tick = 0;
     std::uint8_t runningStatus = 0; // 0: none
@@ -99,10 +156,12 @@ std::optional<TrackResult> readTrack(Bytes data, std::vector<TempoChange>& tempo
             runningStatus = status;
             const std::uint8_t kind = status & 0xF0;
             const std::size_t dataBytes = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+            const std::size_t first = pos;
             for (std::size_t i = 0; i < dataBytes; ++i, ++pos) {
                 if (pos >= data.size() || data[pos] >= 0x80)
                     return std::nullopt;
             }
+            noteVoiceEvent(status, data.subspan(first, dataBytes), tick, track, noted, voices);
             continue;
         }
 
@@ -111,6 +170,8 @@ std::optional<TrackResult> readTrack(Bytes data, std::vector<TempoChange>& tempo
             std::uint32_t length = 0;
             if (!readVariableLength(data, pos, length) || length > data.size() - pos)
                 return std::nullopt;
+            if (status == kSysex && isSystemReset(data.subspan(pos, length)))
+                resets.push_back({tick, track, dataOffset + pos});
             pos += length;
             if (status == kSysexEscape)
                 ++result.escapeEvents;
@@ -219,7 +280,8 @@ std::optional<MidiFile> parseMidiFile(Bytes bytes)
                 return std::nullopt;
             continue;
         }
-        const std::optional<TrackResult> result = readTrack(data, tempos);
+        const std::optional<TrackResult> result =
+            readTrack(data, pos - length, track, tempos, file.voiceEvents, file.resets);
         if (!result)
             return std::nullopt;
         file.lastTick = std::max(file.lastTick, result->endTick);
@@ -230,6 +292,68 @@ std::optional<MidiFile> parseMidiFile(Bytes bytes)
 
     file.tempo = TempoMap(division, std::move(tempos));
     return file;
+}
+
+std::uint64_t MidiFile::firstNoteTick() const
+{
+    std::uint64_t first = UINT64_MAX;
+    for (const VoiceEvent& event : voiceEvents)
+        if (event.kind == VoiceEvent::Kind::FirstNote)
+            first = std::min(first, event.tick);
+    return first;
+}
+
+std::vector<VoiceChoice> voiceChoices(const MidiFile& file)
+{
+    using Kind = VoiceEvent::Kind;
+    std::vector<VoiceEvent> events = file.voiceEvents;
+    // A reset once notes have sounded: every channel back to its first instrument, which its
+    // next note sounds with unless a program change comes first.
+    const std::uint64_t firstNote = file.firstNoteTick();
+    for (const ResetEvent& reset : file.resets)
+        if (reset.tick >= firstNote)
+            events.push_back({reset.tick, reset.track, 0, Kind::Reset, 0});
+    std::stable_sort(events.begin(), events.end(), [](const VoiceEvent& a, const VoiceEvent& b) {
+        return a.tick != b.tick ? a.tick < b.tick : a.track < b.track;
+    });
+    std::array<std::int16_t, kChannels> msb;
+    std::array<std::int16_t, kChannels> lsb;
+    msb.fill(-1);
+    lsb.fill(-1);
+    std::array<bool, kChannels> chosen{}; // a program change or a note has come
+    std::vector<VoiceChoice> choices;
+    const auto add = [&choices](const VoiceChoice& choice) {
+        if (std::find(choices.begin(), choices.end(), choice) == choices.end())
+            choices.push_back(choice);
+    };
+    for (const VoiceEvent& event : events) {
+        const std::uint8_t c = event.channel;
+        switch (event.kind) {
+        case Kind::BankMsb:
+            msb[c] = event.value;
+            break;
+        case Kind::BankLsb:
+            lsb[c] = event.value;
+            break;
+        case Kind::Program:
+            chosen[c] = true;
+            add({c, msb[c], lsb[c], event.value, false});
+            break;
+        case Kind::Reset:
+            msb.fill(-1);
+            lsb.fill(-1);
+            for (std::uint8_t channel = 0; channel < kChannels; ++channel)
+                add({channel, -1, -1, 0, true});
+            break;
+        case Kind::FirstNote:
+            // A bank select alone changes no instrument: the channel's first one sounds.
+            if (!chosen[c])
+                add({c, -1, -1, 0, true});
+            chosen[c] = true;
+            break;
+        }
+    }
+    return choices;
 }
 
 } // namespace vorlen

@@ -58,6 +58,50 @@ private:
     std::vector<TempoChange> m_changes; // sorted by tick
 };
 
+// An event that decides which instrument a channel sounds with, as the file orders them: bank
+// selects and program changes, and the first note of each channel in each track.
+struct VoiceEvent
+{
+    enum class Kind : std::uint8_t
+    {
+        BankMsb,
+        BankLsb,
+        Program,
+        FirstNote,
+        Reset
+    };
+    std::uint64_t tick = 0;
+    std::uint16_t track = 0;
+    std::uint8_t channel = 0;
+    Kind kind = Kind::Program;
+    std::uint8_t value = 0;
+};
+
+// An instrument a tune selects on a channel: a program change with the bank selected on that
+// channel then (-1: the tune has selected none there, and the channel's own first bank holds),
+// or (initial) the channel's first instrument, which sounds when a note comes before any
+// program change.
+struct VoiceChoice
+{
+    std::uint8_t channel = 0;
+    std::int16_t bankMsb = -1;
+    std::int16_t bankLsb = -1;
+    std::uint8_t program = 0;
+    bool initial = false;
+
+    bool operator==(const VoiceChoice&) const = default;
+};
+
+// A system exclusive message that resets the whole synthesizer (GM System On or Off, GM2 On,
+// GS Reset, XG System On): every channel back to its first instrument.
+struct ResetEvent
+{
+    std::uint64_t tick = 0;
+    std::uint16_t track = 0;
+    // Where the message's first data byte (its manufacturer) lies in the file.
+    std::size_t offset = 0;
+};
+
 struct MidiFile
 {
     std::uint16_t format = 0;
@@ -75,11 +119,24 @@ struct MidiFile
     TempoMap tempo;
     // The latest event tick over all tracks, End of Track included.
     std::uint64_t lastTick = 0;
+    // In file order, track by track.
+    std::vector<VoiceEvent> voiceEvents;
+    std::vector<ResetEvent> resets;
+
+    // The tick of the earliest note, over all tracks; past the end when there is none.
+    std::uint64_t firstNoteTick() const;
 
     double durationSeconds() const { return tempo.secondsAt(lastTick); }
 };
 
 // The whole file checked; empty on any fault. Never throws, whatever the bytes.
 std::optional<MidiFile> parseMidiFile(std::span<const std::uint8_t> bytes);
+
+// Every instrument the tune selects while it plays, in playing order (by tick, then track), each
+// once: what a synthesizer has to have ready before the first note so that none is fetched
+// while the tune sounds. A reset before the first note selects nothing here (a fresh
+// synthesizer is in that state already, and the player leaves such resets out); a later one
+// selects every channel's first instrument.
+std::vector<VoiceChoice> voiceChoices(const MidiFile& file);
 
 } // namespace vorlen

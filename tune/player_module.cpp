@@ -13,20 +13,24 @@ namespace {
 // The module is opened with every symbol bound at once, so that a library missing under it
 // fails the opening instead of the finale, and the finale's first calls find their work done;
 // and locally, so that none of the sound libraries' names can stand in for another library's.
-PlayerModuleEntryFunction openModule(const std::string& path)
+PlayerModule::Entries openModule(const std::string& path)
 {
     if (path.empty())
-        return nullptr;
+        return {};
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module)
-        return nullptr;
-    void* entry = dlsym(module, PlayerModuleEntry);
-    if (!entry) {
+        return {};
+    void* create = dlsym(module, PlayerModuleEntry);
+    void* prepare = dlsym(module, PlayerModulePrepare);
+    void* release = dlsym(module, PlayerModuleRelease);
+    if (!create || !prepare || !release) {
         dlclose(module);
-        return nullptr;
+        return {};
     }
     // Never closed: the players it makes run its code until the program ends.
-    return reinterpret_cast<PlayerModuleEntryFunction>(entry);
+    return {reinterpret_cast<PlayerModuleEntryFunction>(create),
+            reinterpret_cast<PlayerModulePrepareFunction>(prepare),
+            reinterpret_cast<PlayerModuleReleaseFunction>(release)};
 }
 
 bool isFile(const std::filesystem::path& path)
@@ -49,7 +53,7 @@ std::string playerModulePath(const std::string& executableDir)
 }
 
 PlayerModule::PlayerModule(std::string path)
-    : m_path(std::move(path)), m_entry(m_opened.get_future().share())
+    : m_path(std::move(path)), m_entries(m_opened.get_future().share())
 {
 }
 
@@ -62,28 +66,68 @@ PlayerModule::~PlayerModule()
 void PlayerModule::prepare()
 {
     std::call_once(m_started, [this] {
+        const auto open = [this] {
+            const Entries opened = openModule(m_path);
+            {
+                std::lock_guard lock(m_soundMutex);
+                m_known = opened;
+                m_open = true;
+                passSoundWish();
+            }
+            m_opened.set_value(opened);
+        };
         try {
-            m_opener = std::thread([this] { m_opened.set_value(openModule(m_path)); });
+            m_opener = std::thread(open);
         } catch (...) {
-            m_opened.set_value(openModule(m_path)); // no thread to be had: open it here
+            open(); // no thread to be had: open it here
         }
     });
 }
 
-PlayerModuleEntryFunction PlayerModule::entry()
+void PlayerModule::prepareSound(const std::string& tunePath)
+{
+    {
+        std::lock_guard lock(m_soundMutex);
+        m_wish = SoundWish::Ready;
+        m_tunePath = tunePath;
+        passSoundWish();
+    }
+    prepare();
+}
+
+void PlayerModule::releaseSound()
+{
+    std::lock_guard lock(m_soundMutex);
+    m_wish = SoundWish::Dropped;
+    passSoundWish();
+}
+
+void PlayerModule::passSoundWish()
+{
+    if (!m_open || !m_known.prepare)
+        return;
+    // Both return at once: the module does the work on a thread of its own.
+    if (m_wish == SoundWish::Ready)
+        m_known.prepare(m_tunePath.c_str());
+    else if (m_wish == SoundWish::Dropped)
+        m_known.release();
+    m_wish = SoundWish::None;
+}
+
+PlayerModule::Entries PlayerModule::entries()
 {
     prepare();
-    return m_entry.get();
+    return m_entries.get();
 }
 
 bool PlayerModule::isOpen()
 {
-    return entry() != nullptr;
+    return entries().create != nullptr;
 }
 
 std::shared_ptr<MediaControl> PlayerModule::createPlayer()
 {
-    const PlayerModuleEntryFunction make = entry();
+    const PlayerModuleEntryFunction make = entries().create;
     std::shared_ptr<MediaControl> player;
     if (!make || !make(&player))
         return {};

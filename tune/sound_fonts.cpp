@@ -22,13 +22,18 @@ bool isSoundFontFile(const std::string& path)
     return !path.empty() && std::filesystem::is_regular_file(path, error);
 }
 
-std::string soundFontOnDisk()
+std::string firstSoundFontFile(const std::vector<std::string>& fonts)
 {
-    for (const std::string& path : debianSoundFonts()) {
+    for (const std::string& path : fonts) {
         if (isSoundFontFile(path))
             return path;
     }
     return {};
+}
+
+std::string soundFontOnDisk()
+{
+    return firstSoundFontFile(debianSoundFonts());
 }
 
 } // namespace vorlen

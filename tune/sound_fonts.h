@@ -9,12 +9,17 @@
 
 namespace vorlen {
 
-// The fonts Debian's packages install: the chosen default in both forms, then each package's
-// font, in the order the player tries them after FluidSynth's own default.
+// The fonts Debian's packages install, in the game's order of choice: the system's chosen
+// default in sf2 form, then in sf3 form, then each package's font. An sf2 font comes first
+// because it is read as it lies, where an sf3 font's samples are decoded before they sound.
 const std::vector<std::string>& debianSoundFonts();
 
-// The first of those fonts that is a regular file here (FluidSynth's own default is one of
-// them on Debian); empty when there is none, and the finale then has no tune to be heard.
+// The first of these fonts that is a regular file here; empty when there is none.
+std::string firstSoundFontFile(const std::vector<std::string>& fonts);
+
+// The SoundFont the finale's tune is played with: the first of Debian's fonts that is here
+// (firstSoundFontFile of debianSoundFonts, the player's own choice); empty when there is none,
+// and the finale then has no tune to be heard.
 std::string soundFontOnDisk();
 
 // Whether path names a regular file, or a link to one: the only kind of SoundFont worth

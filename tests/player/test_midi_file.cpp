@@ -36,6 +36,8 @@ private slots:
     void tempoMapGivesSeconds_data();
     void tempoMapGivesSeconds();
     void countsEscapedSysex();
+    void findsTheInstrumentsATuneSelects_data();
+    void findsTheInstrumentsATuneSelects();
 };
 
 void TestMidiFile::acceptsOrRefuses_data()
@@ -187,6 +189,81 @@ void TestMidiFile::countsEscapedSysex()
         parseMidiFile(formatZero(join({{0x00, 0xF7, 0x01, 0xF8, 0x10, 0xF7, 0x00}, endOfTrack()})));
     QVERIFY(escaped);
     QCOMPARE(escaped->escapeEventCount, std::size_t{2});
+}
+
+namespace {
+
+// "channel:bank MSB/bank LSB:program", "-" for a bank the tune never selected, and "i" after
+// a channel's first instrument (its note came before any program change).
+QString choicesText(const std::vector<VoiceChoice>& choices)
+{
+    QStringList parts;
+    const auto bank = [](int value) {
+        return value < 0 ? QStringLiteral("-") : QString::number(value);
+    };
+    for (const VoiceChoice& c : choices)
+        parts << QStringLiteral("%1:%2/%3:%4%5")
+                     .arg(c.channel)
+                     .arg(bank(c.bankMsb), bank(c.bankLsb))
+                     .arg(c.program)
+                     .arg(c.initial ? QStringLiteral("i") : QString());
+    return parts.join(QLatin1Char(' '));
+}
+
+const Bytes gmOn = {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+const Bytes gsReset = {0xF0, 0x0A, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+
+} // namespace
+
+void TestMidiFile::findsTheInstrumentsATuneSelects_data()
+{
+    QTest::addColumn<Bytes>("file");
+    QTest::addColumn<QString>("choices");
+    QTest::addColumn<int>("earlyResets"); // before the first note, left out by the player
+
+    // The game's own tune chooses this way: resets, then a program for each channel, then
+    // notes. The drum channel's bank is the synthesizer's own.
+    QTest::newRow("resets, programs, then notes")
+        << join({header(1, 2, 96), track(join({{0x00}, gmOn, {0x00}, gsReset, endOfTrack(0)})),
+                 track(join({{0x30, 0xC9, 0x73, 0x00, 0xC1, 0x1A, 0x00, 0xC2, 0x1A},
+                             {0x60, 0x99, 0x24, 0x60, 0x00, 0x91, 0x40, 0x60},
+                             endOfTrack(96)}))})
+        << "9:-/-:115 1:-/-:26 2:-/-:26" << 2;
+    QTest::newRow("a note before any program change")
+        << formatZero(join(
+               {{0x00, 0x90, 0x3C, 0x60, 0x10, 0xC0, 0x05, 0x10, 0x90, 0x3E, 0x60}, endOfTrack()}))
+        << "0:-/-:0i 0:-/-:5" << 0;
+    QTest::newRow("bank selects hold for later programs on their channel")
+        << formatZero(join({{0x00, 0xB2, 0x00, 0x01, 0x00, 0xB2, 0x20, 0x02, 0x00, 0xC2, 0x03},
+                            {0x10, 0xC2, 0x04, 0x00, 0xC3, 0x04, 0x00, 0xC2, 0x03},
+                            endOfTrack()}))
+        << "2:1/2:3 2:1/2:4 3:-/-:4" << 0;
+    QTest::newRow("tracks merged by tick")
+        << join({header(1, 2, 96), track(join({{0x64, 0xC0, 0x07}, endOfTrack(0)})),
+                 track(join({{0x32, 0x90, 0x3C, 0x60, 0x64, 0x90, 0x3E, 0x60}, endOfTrack(0)}))})
+        << "0:-/-:0i 0:-/-:7" << 0;
+    QTest::newRow("a reset once notes sound: every channel's first instrument")
+        << formatZero(join({{0x00, 0xC0, 0x01, 0x00, 0x90, 0x3C, 0x60, 0x10}, gmOn, endOfTrack()}))
+        << "0:-/-:1 0:-/-:0i 1:-/-:0i 2:-/-:0i 3:-/-:0i 4:-/-:0i 5:-/-:0i 6:-/-:0i 7:-/-:0i "
+           "8:-/-:0i 9:-/-:0i 10:-/-:0i 11:-/-:0i 12:-/-:0i 13:-/-:0i 14:-/-:0i 15:-/-:0i"
+        << 0;
+}
+
+void TestMidiFile::findsTheInstrumentsATuneSelects()
+{
+    QFETCH(Bytes, file);
+    QFETCH(QString, choices);
+    QFETCH(int, earlyResets);
+    const std::optional<MidiFile> tune = parseMidiFile(file);
+    QVERIFY(tune);
+    QCOMPARE(choicesText(voiceChoices(*tune)), choices);
+    int early = 0;
+    for (const ResetEvent& reset : tune->resets) {
+        // Each points at its message's manufacturer byte, where the player makes it inert.
+        QVERIFY(file[reset.offset] == 0x7E || file[reset.offset] == 0x41);
+        early += reset.tick < tune->firstNoteTick() ? 1 : 0;
+    }
+    QCOMPARE(early, earlyResets);
 }
 
 QTEST_GUILESS_MAIN(TestMidiFile)

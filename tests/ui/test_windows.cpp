@@ -351,8 +351,9 @@ private slots:
     }
 
     // The sound libraries are loaded for the game window, not for the title window: the game
-    // window asks for them once it is shown with the sound on, and whenever the sound is
-    // switched on.
+    // window asks for the sound to be made ready, for its tune file, once it is shown with the
+    // sound on, whenever the sound is switched on and when a contest starts with it on; and
+    // switching it off drops what was made ready.
     void theSoundIsMadeReadyForTheGameWindow_data()
     {
         QTest::addColumn<bool>("soundOn");
@@ -365,17 +366,37 @@ private slots:
         QFETCH(bool, soundOn);
         settings().setValue(QStringLiteral("sound"), soundOn);
         int asked = 0;
+        int dropped = 0;
+        QString tune;
         m_program.reset();
-        m_program = std::make_unique<Program>(Services{
-            m_random, {}, [this] { ++m_ends; }, m_dir.path(), 0.05, [&asked] { ++asked; }});
+        m_program = std::make_unique<Program>(Services{m_random,
+                                                       {},
+                                                       [this] { ++m_ends; },
+                                                       m_dir.path(),
+                                                       0.05,
+                                                       [&](const QString& path) {
+                                                           ++asked;
+                                                           tune = path;
+                                                       },
+                                                       [&dropped] { ++dropped; }});
         m_program->start();
         QCOMPARE(asked, 0);
         DiceArena& arena = openGameWindow();
         QCOMPARE(asked, soundOn ? 1 : 0);
         arena.soundSwitch()->setChecked(false);
         QCOMPARE(asked, soundOn ? 1 : 0);
+        QCOMPARE(dropped, soundOn ? 1 : 0);
         arena.soundSwitch()->setChecked(true);
         QCOMPARE(asked, soundOn ? 2 : 1);
+        // For the very file the finale plays.
+        QCOMPARE(tune, tuneFilePath(m_program->state().AppDir));
+        // Each new contest makes it ready again, and none while the sound is off.
+        m_program->procedures()->Beginner_Click();
+        QCOMPARE(asked, soundOn ? 3 : 2);
+        arena.soundSwitch()->setChecked(false);
+        m_program->procedures()->Beginner_Click();
+        QCOMPARE(asked, soundOn ? 3 : 2);
+        QCOMPARE(dropped, soundOn ? 2 : 1);
     }
 
     void quitButtonEndsTheProgram()
