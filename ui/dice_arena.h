@@ -9,6 +9,7 @@
 #ifndef Q_MOC_RUN
 #include "ui/arena_controls.h"
 #endif
+#include "ui/announcer.h"
 #include "ui/controls.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 namespace vorlen {
 
@@ -40,6 +42,9 @@ public:
     QAction* soundSwitch() const { return m_sound; }
     QAction* quitAction() const { return m_quit; }
     QMenu* contextMenu() const { return m_menu; }
+    // Tells assistive tools a message at once (see Announcer).
+    void announce(const QString& message) { m_announcer->announce(message); }
+    const Announcer& announcer() const { return *m_announcer; }
 
 signals:
     void beginnerClicked();
@@ -75,6 +80,7 @@ private:
     QAction* m_sound = nullptr;
     QAction* m_quit = nullptr;
     QMenu* m_menu = nullptr;
+    std::optional<Announcer> m_announcer;
 };
 
 } // namespace vorlen
