@@ -13,7 +13,7 @@
 
 namespace vorlen {
 
-Announcer::Announcer(QWidget* window) : m_window(window)
+Announcer::Announcer(QWidget* window) : QObject(window), m_window(window)
 {
 #if !VORLEN_QT_ANNOUNCES
     // Marked before it joins the window: assistive tools may ask for it as soon as it does,
@@ -40,6 +40,7 @@ void Announcer::announce(const QString& message)
     m_notice->setAccessibleName(message);
     m_notice->show();
 #endif
+    emit announced(message);
 }
 
 } // namespace vorlen

@@ -10,19 +10,23 @@
 // control of the window, of the notification role, shown with the message as its name, the way
 // a desktop's own notifications appear to a screen reader.
 
+#include <QObject>
 #include <QString>
 #include <QWidget>
 
 namespace vorlen {
 
-class Announcer
+class Announcer : public QObject
 {
+    Q_OBJECT
 public:
+    // Lives as long as window, whose child it is.
     explicit Announcer(QWidget* window);
     void announce(const QString& message);
 
-    // The control that carries the message where Qt sends no announcements; null where it does.
-    QWidget* notice() const { return m_notice; }
+signals:
+    // A message has been told, as it was told.
+    void announced(const QString& message);
 
 private:
     QWidget* m_window;

@@ -18,7 +18,6 @@
 #include <QWidget>
 
 #include <array>
-#include <optional>
 
 namespace vorlen {
 
@@ -44,7 +43,7 @@ public:
     QMenu* contextMenu() const { return m_menu; }
     // Tells assistive tools a message at once (see Announcer).
     void announce(const QString& message) { m_announcer->announce(message); }
-    const Announcer& announcer() const { return *m_announcer; }
+    Announcer* announcer() const { return m_announcer; }
 
 signals:
     void beginnerClicked();
@@ -80,7 +79,7 @@ private:
     QAction* m_sound = nullptr;
     QAction* m_quit = nullptr;
     QMenu* m_menu = nullptr;
-    std::optional<Announcer> m_announcer;
+    Announcer* m_announcer = nullptr;
 };
 
 } // namespace vorlen
