@@ -27,7 +27,7 @@ BUTTON = r"(push )?button"
 # The moments of the game before the first throw: what the player does (keys pressed, or text
 # typed then Return), and what must be heard then.
 SOLO_START = [
-    ("the title window opens", None, r"Ett tärningsspel där 6 tärningar används\."),
+    ("the title window opens", None, r"^Till spel " + BUTTON),
     ("Space on \"Till spel\"", ["space"], r"^Starta ny tävling " + BUTTON),
     ("Space on \"Starta ny tävling\"", ["space"], r"^1 " + BUTTON),
     ("Space on \"1\"", ["space"], r"Vad heter spelare nr 1"),
@@ -48,13 +48,17 @@ class ScreenReaderTest(unittest.TestCase):
         self.bus = AccessibilityBus(self.desktop.env)
         self.reader = None
         self.game = None
+        self.heard = []  # (moment, what was said then), for the report
+        # Nothing started here outlives a setUp that fails: tearDown would not run.
         try:
             self.reader = ScreenReader(self.desktop, self.bus)
+            self.game = Game(BINARY, SHOTS, desktop=self.desktop, env=self.bus.env)
         except OrcaIsRunning as running:
             self.tearDown()
             self.skipTest(f"{running}; a screen reader starts only once per user")
-        self.game = Game(BINARY, SHOTS, desktop=self.desktop, env=self.bus.env)
-        self.heard = []  # (moment, what was said then), for the report
+        except BaseException:
+            self.tearDown()
+            raise
 
     def tearDown(self):
         if self.reader:
@@ -135,7 +139,7 @@ class ScreenReaderTest(unittest.TestCase):
         self.act("Åsa's throw", ["space"], r"^Bo kastar " + BUTTON)
         self.act("Bo's throw", ["space"], r"^Åsa kastar " + BUTTON)
         # The rules window, opened after the round, is heard after all the round brought.
-        self.act("F1", ["F1"], r"Ett tärningsspel där 6 tärningar används\.")
+        self.act("F1", ["F1"], r"^Regler")
         said = self.reader.utterances()[mark:]
         self.assertEqual([t[0] for t in self.throws_heard(said)], ["Åsa", "Bo"], said)
         at_bo = next(i for i, s in enumerate(said) if re.match("Bo kastar " + BUTTON, s))
