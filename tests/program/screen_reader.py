@@ -8,9 +8,11 @@ through (the private one of tests/support/with-pulse). Each runs with the test's
 folder, home and settings, so that no setting of the user's matters and nothing of theirs is
 touched.
 
-Orca starts only once per user: it refuses to start beside another Orca of the same user. Tests
-that start one take a lock for as long as it runs, so that two runs of the suite on one machine
-take turns; an Orca that runs without the lock is the user's own, and the test is skipped.
+Orca starts only once per user: it refuses to start beside another Orca of the same user. A test
+waits until no other test's Orca runs (told by the folder it keeps its settings in, which is a
+test's own), and takes a lock for as long as its own runs, so that two runs of the suite take
+turns, also where one runs in a Debian of its own on the same machine (make test-debian13),
+whose processes it sees. Any other Orca may be the user's own: the test is then skipped.
 """
 
 import fcntl
@@ -36,10 +38,23 @@ class OrcaIsRunning(Exception):
     """Another Orca of this user runs, outside any test: it may be the user's own."""
 
 
+# The start of the folders tests keep a screen reader's files in.
+FOLDER_PREFIX = "vorlen-orca-"
+
+
 def running_orcas():
     found = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
                            capture_output=True, text=True, check=False).stdout.split()
     return [int(pid) for pid in found]
+
+
+def started_by_a_test(pid):
+    """Whether Orca process pid runs in a test's folder, as tests start it. Its command line
+    may not tell: Orca renames itself, which may rewrite it."""
+    try:
+        return FOLDER_PREFIX in os.readlink(f"/proc/{pid}/cwd")
+    except OSError:  # gone meanwhile
+        return True
 
 
 class ScreenReader:
@@ -48,7 +63,7 @@ class ScreenReader:
 
     def __init__(self, desktop, bus):
         self.desktop = desktop
-        self.folder = tempfile.mkdtemp(prefix="vorlen-orca-", dir=desktop.folder)
+        self.folder = tempfile.mkdtemp(prefix=FOLDER_PREFIX, dir=desktop.folder)
         self.log = os.path.join(self.folder, "orca-debug.out")
         self.processes = []
         self._read = 0
@@ -59,6 +74,8 @@ class ScreenReader:
         self.lock = open(LOCK, "w", encoding="ascii")  # pylint: disable=consider-using-with
         # Another run's screen reader is waited for; one started outside the tests is not.
         fcntl.flock(self.lock, fcntl.LOCK_EX)
+        wait_until(lambda: not any(started_by_a_test(p) for p in running_orcas()),
+                   "another test's screen reader to end", timeout=500, interval=0.5)
         others = running_orcas()
         if others:
             self.close()
@@ -118,8 +135,8 @@ class ScreenReader:
     def _start(self, name, command):
         with open(os.path.join(self.folder, name + ".log"), "wb") as log:
             self.processes.append((name, subprocess.Popen(
-                command, env=self.env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                start_new_session=True)))
+                command, env=self.env, cwd=self.folder, stdin=subprocess.DEVNULL, stdout=log,
+                stderr=log, start_new_session=True)))
 
     def _alive(self):
         for name, process in self.processes:
