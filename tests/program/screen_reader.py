@@ -19,6 +19,7 @@ import fcntl
 import os
 import pty
 import re
+import signal
 import subprocess
 import tempfile
 import threading
@@ -29,9 +30,16 @@ from accessibility import stop_group, wait_until
 LOCK = os.path.join(tempfile.gettempdir(), f"vorlen-screen-reader-{os.getuid()}.lock")
 
 # An utterance in Orca's debug log: "12:00:00.000000 - SPEECH OUTPUT: 'Åsa kastar push button.'"
-# followed by the voice it was said in, as "{'established': False}" or "voice=system" by the
-# version. Text over several lines goes on in indented lines.
-SAID = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(?:\{[^{}]*\}|[^'{}]*)$", re.DOTALL)
+# followed by the voice it was said in, as "{'established': False, ...}" or "voice=system" by
+# the version. Text over several lines goes on in indented lines.
+SAID = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(?:\{.*\}|[^'{}]*)$", re.DOTALL)
+
+
+# Orca's log as it asks the accessibility bus for a kind of event.
+LISTENER = re.compile(r"registering listener for: (\S+)")
+# What a screen reader listens to, at the least, for what these tests play.
+LISTENED = ("object:state-changed:focused", "object:state-changed:showing",
+            "object:property-change:accessible-description", "window:activate")
 
 
 class OrcaIsRunning(Exception):
@@ -69,6 +77,7 @@ class ScreenReader:
         self._read = 0
         self._said = []
         self._entry = None
+        self.listened = set()  # the kinds of event Orca has asked for
         self._master = self._terminal = None
         self._copier = None
         self.lock = open(LOCK, "w", encoding="ascii")  # pylint: disable=consider-using-with
@@ -101,9 +110,10 @@ class ScreenReader:
             self._start("orca", ["orca", "--disable", "braille",
                                  "--user-prefs", os.path.join(self.folder, "orca"),
                                  "--debug-file", self._debug_terminal()])
-            # Orca greets once it listens to the bus.
-            wait_until(lambda: self._alive() and self.utterances(), "Orca to start",
-                       timeout=120)
+            # Orca has greeted and listens to what these tests play (it may greet before it
+            # listens): a program started earlier would have told nobody where its focus went.
+            wait_until(lambda: self._alive() and self.utterances() and
+                       self.listened.issuperset(LISTENED), "Orca to listen", timeout=120)
         except BaseException:
             self.close()
             raise
@@ -170,6 +180,9 @@ class ScreenReader:
         whole = more.rfind(b"\n") + 1
         self._read += whole
         for line in more[:whole].decode("utf-8", errors="replace").splitlines():
+            listener = LISTENER.search(line)
+            if listener:
+                self.listened.add(listener.group(1))
             if "SPEECH OUTPUT: '" in line:
                 self._close_entry()
                 self._entry = line
@@ -200,7 +213,11 @@ class ScreenReader:
         return wait_until(heard, what, timeout)
 
     def close(self):
-        for _, process in reversed(self.processes):
+        for name, process in reversed(self.processes):
+            if name == "orca" and process.poll() is None:
+                # Asked to end, it takes ten seconds to, and has nothing left to write.
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait(timeout=60)
             stop_group(process)
         self.processes = []
         for fd in (self._terminal, self._master):

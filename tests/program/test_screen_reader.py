@@ -79,8 +79,12 @@ class ScreenReaderTest(unittest.TestCase):
             keys = ["Return"]
         if keys:
             self.desktop.key(*keys)
-        said = self.reader.wait_to_hear(re.compile(expected), mark,
-                                        f"{expected!r} to be heard at: {moment}", timeout)
+        try:
+            said = self.reader.wait_to_hear(re.compile(expected), mark,
+                                            f"{expected!r} to be heard at: {moment}", timeout)
+        except AssertionError:
+            self.heard.append((moment + ", the moment that failed", self.reader.utterances()[mark:]))
+            raise
         self.heard.append((moment, said))
         return said
 
