@@ -198,11 +198,16 @@ void ArenaProcedures::ScoreThrow(int player)
     if (!score)
         return;
     m_c.Resultat->setCaption(QString::number(score->total));
-    // Whichever throw button the game offers next tells a screen reader what this throw gave.
+    // Whichever other throw button the game offers next tells a screen reader what this throw
+    // gave. The button that has the focus is left as it is: where the toolkit sends the new
+    // text along, a screen reader says a change of the focused control's description at once,
+    // and the result is told once, by the next button or by an announcement.
     m_lastThrow =
         throwSummary(m_state.PlayerNames[player], score->points, m_turns.faces(), score->total);
-    for (int i = 1; i <= MaxPlayers; ++i)
-        m_c.Player[i]->setAccessibleDescription(m_lastThrow);
+    for (int i = 1; i <= MaxPlayers; ++i) {
+        if (m_c.Player[i] != m_window.focusWidget())
+            m_c.Player[i]->setAccessibleDescription(m_lastThrow);
+    }
     if (score->endsContest) {
         ShowStandings();
         EndContest();

@@ -16,8 +16,9 @@
 // What a throw gave reaches a screen reader once, right after the throw: with the focus, which
 // lands on the next player's throw button and finds it in that button's description; or, where
 // the focus stays where it was (one player, whose own button takes the turn again, or a player
-// who has put the focus on the quit button), as an announcement. The end of a contest is
-// announced with the last throw, once the final standings are drawn.
+// who has put the focus on the quit button), as an announcement. The button that has the focus
+// keeps its description meanwhile. The end of a contest is announced with the last throw, once
+// the final standings are drawn.
 //
 // The finale always ends and always shows the result: with the tune heard, the wait ends when
 // the tune's position reaches its end, or at the latest by the clock (finaleClockLimit); with

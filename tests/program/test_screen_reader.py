@@ -25,19 +25,20 @@ END = re.compile(r"Tävlingen klar ! (\w*) vann med (\d+) poäng\.")
 BUTTON = r"(push )?button"
 
 # The moments of the game before the first throw: what the player does (keys pressed, or text
-# typed then Return), and what must be heard then.
+# typed then Return), and what must be heard then. The name dialog is waited for by its title:
+# Orca 48 (Debian 13) says no more of it.
 SOLO_START = [
     ("the title window opens", None, r"^Till spel " + BUTTON),
     ("Space on \"Till spel\"", ["space"], r"^Starta ny tävling " + BUTTON),
     ("Space on \"Starta ny tävling\"", ["space"], r"^1 " + BUTTON),
-    ("Space on \"1\"", ["space"], r"Vad heter spelare nr 1"),
+    ("Space on \"1\"", ["space"], r"^Vorlen dialog"),
     ("\"Åsa\" typed, Return", "Åsa", r"^Åsa kastar " + BUTTON),
 ]
 PAIR_START = [
     ("Space on \"Starta ny tävling\"", ["space"], r"^1 " + BUTTON),
     ("Tab", ["Tab"], r"^2 " + BUTTON),
-    ("Space on \"2\"", ["space"], r"Vad heter spelare nr 1"),
-    ("\"Åsa\" typed, Return", "Åsa", r"Vad heter spelare nr 2"),
+    ("Space on \"2\"", ["space"], r"^Vorlen dialog"),
+    ("\"Åsa\" typed, Return", "Åsa", r"^Vorlen dialog"),
     ("\"Bo\" typed, Return", "Bo", r"^Åsa kastar " + BUTTON),
 ]
 
