@@ -621,6 +621,9 @@ private slots:
         for (const QList<QVariant>& message : said)
             heard << message.at(0).toString();
         QCOMPARE(heard, announced);
+        // One player's button keeps the focus: a change of its description would be said too.
+        if (names.size() == 1)
+            QCOMPARE(f.c().Player[1]->accessibleDescription(), QString());
     }
 
     void quitDuringATurnEndsAtOnce()
