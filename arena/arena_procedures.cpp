@@ -170,12 +170,13 @@ void ArenaProcedures::Player_Click(int index)
     case Turns::Next::NextPlayer:
         m_c.Player[m_turns.CurrentPlayer]->show();
         offerTurn();
-        return;
+        break;
     case Turns::Next::NextRound:
         ShowStandings();
         PlayRounds();
-        return;
+        break;
     }
+    tellThrowUnlessTheFocusDoes(index);
 }
 
 // ---- throw and scoring ------------------------------------------------------------------
@@ -204,12 +205,16 @@ void ArenaProcedures::ScoreThrow(int player)
     if (!score)
         return;
     m_c.Resultat->setCaption(QString::number(score->total));
-    // Whichever button the game offers next tells a screen reader what this throw gave.
-    const QString summary =
+    // Whichever other throw button the game offers next tells a screen reader what this throw
+    // gave. The button that has the focus is left as it is: where the toolkit sends the new
+    // text along, a screen reader says a change of the focused control's description at once,
+    // and the result is told once, by the next button or by an announcement.
+    m_lastThrow =
         throwSummary(m_state.PlayerNames[player], score->points, m_turns.faces(), score->total);
-    for (int i = 1; i <= MaxPlayers; ++i)
-        m_c.Player[i]->setAccessibleDescription(summary);
-    m_c.Beginner->setAccessibleDescription(summary);
+    for (int i = 1; i <= MaxPlayers; ++i) {
+        if (m_c.Player[i] != m_window.focusWidget())
+            m_c.Player[i]->setAccessibleDescription(m_lastThrow);
+    }
     if (score->endsContest) {
         ShowStandings();
         EndContest();
@@ -245,6 +250,9 @@ void ArenaProcedures::EndContest()
     m_c.Resultat->setCaption(QString());
     m_c.Spelarantal->hide();
     m_c.Resultat->hide();
+    // No button takes the focus until the finale is over: the last throw and the end are told
+    // now, while the final standings show.
+    m_window.announce(m_lastThrow + QLatin1Char(' ') + contestEndSummary(m_turns.standings()));
     m_state.TunePath = tuneFilePath(m_state.AppDir);
     // The player reads its SoundFont before the first note, which takes a second or so: the
     // result is drawn first, so that the last throw does not stand frozen meanwhile. The
@@ -305,6 +313,19 @@ void ArenaProcedures::offerTurn()
             m_c.Player[i]->setFocusPolicy(Qt::NoFocus);
         }
     }
+}
+
+void ArenaProcedures::tellThrowUnlessTheFocusDoes(int thrower)
+{
+    // A screen reader reads the control that takes the focus, description and all; when the
+    // focus lands on the control it was on already, or stays where the player put it, there is
+    // nothing new to read.
+    QWidget* focus = m_window.focusWidget();
+    for (int i = 1; i <= MaxPlayers; ++i) {
+        if (i != thrower && focus == m_c.Player[i])
+            return;
+    }
+    m_window.announce(m_lastThrow);
 }
 
 void ArenaProcedures::waitForTuneEnd()

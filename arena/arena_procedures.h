@@ -13,6 +13,13 @@
 // finale tune has finished. Back in Player_Click the turn moves on, or a new round starts after
 // the standings are refreshed.
 //
+// What a throw gave reaches a screen reader once, right after the throw: with the focus, which
+// lands on the next player's throw button and finds it in that button's description; or, where
+// the focus stays where it was (one player, whose own button takes the turn again, or a player
+// who has put the focus on the quit button), as an announcement. The button that has the focus
+// keeps its description meanwhile. The end of a contest is announced with the last throw, once
+// the final standings are drawn.
+//
 // The finale always ends and always shows the result: with the tune heard, the wait ends when
 // the tune's position reaches its end, or at the latest by the clock (finaleClockLimit); with
 // no tune heard (sound off, or the tune could not start), the final standings stay as long as
@@ -58,6 +65,7 @@ private:
     void holdSilently(std::chrono::milliseconds span);
     void offerFocus(PushButton* shown);
     void offerTurn();
+    void tellThrowUnlessTheFocusDoes(int thrower);
 
     ContestState& m_state;
     DiceArena& m_window;
@@ -65,6 +73,7 @@ private:
     const QFont m_throwFont;    // the throw buttons' font as the window made them
     const Services& m_services; // the program's, which outlives its windows
     Turns m_turns;
+    QString m_lastThrow; // what the last throw gave, as a screen reader is told it
 };
 
 } // namespace vorlen

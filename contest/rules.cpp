@@ -130,4 +130,21 @@ QString throwSummary(const QString& name, int points, const std::array<std::int1
            QLatin1Char('.');
 }
 
+QString contestEndSummary(const std::vector<Standing>& ranks)
+{
+    if (ranks.empty())
+        return QStringLiteral("Tävlingen klar !");
+    const Standing& winner = ranks.front();
+    QString said = QStringLiteral("Tävlingen klar ! ") + winner.name +
+                   QStringLiteral(" vann med ") + QString::number(winner.total) +
+                   QStringLiteral(" poäng.");
+    if (ranks.size() < 2)
+        return said;
+    said += QStringLiteral(" Resultatlista:");
+    for (std::size_t r = 0; r < ranks.size(); ++r)
+        said += QLatin1Char(' ') + standingsLine(int(r) + 1, ranks[r].name, ranks[r].total) +
+                QLatin1Char('.');
+    return said;
+}
+
 } // namespace vorlen

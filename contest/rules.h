@@ -64,4 +64,9 @@ QString dieName(int position, int face);
 QString throwSummary(const QString& name, int points, const std::array<std::int16_t, 6>& faces,
                      int total);
 
+// The end of a contest, said to a screen reader, from the final standings (the winner first):
+// "Tävlingen klar ! Åsa vann med 3010 poäng." With two or more players the standings follow:
+// " Resultatlista: 1.  Åsa   3010 poäng. 2.  Bo   40 poäng."
+QString contestEndSummary(const std::vector<Standing>& ranks);
+
 } // namespace vorlen

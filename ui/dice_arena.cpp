@@ -51,6 +51,7 @@ QString captionOf(const ControlRow& row)
 DiceArena::DiceArena() : m_inner(new QWidget(this))
 {
     installWindowAccessibility(this);
+    m_announcer = new Announcer(this);
     centreOnFirstShow(this);
     setWindowTitle(QStringLiteral("    SPEL MED TÄRNINGAR"));
     setAccessibleName(windowTitle().trimmed());

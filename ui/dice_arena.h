@@ -9,6 +9,7 @@
 #ifndef Q_MOC_RUN
 #include "ui/arena_controls.h"
 #endif
+#include "ui/announcer.h"
 #include "ui/controls.h"
 
 #include <QAction>
@@ -40,6 +41,9 @@ public:
     QAction* soundSwitch() const { return m_sound; }
     QAction* quitAction() const { return m_quit; }
     QMenu* contextMenu() const { return m_menu; }
+    // Tells assistive tools a message at once (see Announcer).
+    void announce(const QString& message) { m_announcer->announce(message); }
+    Announcer* announcer() const { return m_announcer; }
 
 signals:
     void beginnerClicked();
@@ -75,6 +79,7 @@ private:
     QAction* m_sound = nullptr;
     QAction* m_quit = nullptr;
     QMenu* m_menu = nullptr;
+    Announcer* m_announcer = nullptr;
 };
 
 } // namespace vorlen

@@ -14,6 +14,7 @@ namespace vorlen {
 namespace {
 
 const char* const GameWindow = "vorlenGameWindow";
+const char* const Notification = "vorlenNotification";
 
 // A die, a lamp or the logo: a picture to assistive tools. The face pictures the dice are
 // copied from lie outside the window, where no player sees them, and are not reported as shown.
@@ -38,6 +39,8 @@ QAccessibleInterface* windowAccessible(const QString&, QObject* object)
 {
     if (object->property(GameWindow).toBool())
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    if (object->property(Notification).toBool())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
     if (qobject_cast<PictureBox*>(object) || qobject_cast<Image*>(object))
         return new PictureAccessible(static_cast<QWidget*>(object));
     return nullptr;
@@ -73,6 +76,11 @@ void installWindowAccessibility(QWidget* window)
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void markAsNotification(QWidget* control)
+{
+    control->setProperty(Notification, true);
 }
 
 void centreOnFirstShow(QWidget* window)

@@ -11,6 +11,10 @@ namespace vorlen {
 // Call it first thing in the window's constructor.
 void installWindowAccessibility(QWidget* window);
 
+// Makes control known to assistive tools as a notification: its name is a message they present
+// when it appears. Its window must have called installWindowAccessibility.
+void markAsNotification(QWidget* control);
+
 // Centres window on the available area of its screen when it is first shown; later shows leave
 // it where the player put it.
 void centreOnFirstShow(QWidget* window);

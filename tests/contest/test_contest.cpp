@@ -27,6 +27,7 @@ static Label* föregående(ArenaFixture& f)
 #endif
 
 Q_DECLARE_METATYPE(std::vector<int>)
+Q_DECLARE_METATYPE(std::vector<std::vector<int>>)
 
 class ContestTest : public QObject
 {
@@ -620,6 +621,77 @@ private slots:
                  QStringLiteral("Bo fick 0 poäng: 5, 5, 5, 5, 5, 5. Totalt 0."));
         QCOMPARE(said(f.c().ShowResult[1], QAccessible::Name),
                  QStringLiteral("1.  Åsa   60 poäng"));
+    }
+
+    // A throw's result is announced only where no focus change tells it: the focus on the next
+    // player's button reads it from the button's description. The end is announced with the
+    // last throw, the winner and, with two or more players, the final standings.
+    void whatIsAnnouncedAndWhen_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("focusOnQuit");
+        QTest::addColumn<std::vector<std::vector<int>>>("throws");
+        QTest::addColumn<QStringList>("announced");
+        const std::vector<int> nothing{2, 3, 4, 5, 2, 3};
+        const std::vector<int> sixOnes{1, 1, 1, 1, 1, 1};
+        QTest::newRow("one player, every throw")
+            << QStringList{QStringLiteral("Åsa")} << false
+            << std::vector<std::vector<int>>{{1, 1, 6, 3, 4, 2}, nothing}
+            << QStringList{QStringLiteral("Åsa fick 60 poäng: 1, 1, 6, 3, 4, 2. Totalt 60."),
+                           QStringLiteral("Åsa fick 0 poäng: 2, 3, 4, 5, 2, 3. Totalt 60.")};
+        QTest::newRow("two players, a round: the focus tells")
+            << QStringList{QStringLiteral("Åsa"), QStringLiteral("Bo")} << false
+            << std::vector<std::vector<int>>{{1, 1, 6, 3, 4, 2}, nothing} << QStringList{};
+        QTest::newRow("two players, the focus kept on the quit button")
+            << QStringList{QStringLiteral("Åsa"), QStringLiteral("Bo")} << true
+            << std::vector<std::vector<int>>{{6, 2, 3, 4, 5, 2}}
+            << QStringList{QStringLiteral("Åsa fick 10 poäng: 6, 2, 3, 4, 5, 2. Totalt 10.")};
+        QTest::newRow("one player wins")
+            << QStringList{QStringLiteral("Åsa")} << false << std::vector<std::vector<int>>{sixOnes}
+            << QStringList{QStringLiteral("Åsa fick 3000 poäng: 1, 1, 1, 1, 1, 1. Totalt 3000. "
+                                          "Tävlingen klar ! Åsa vann med 3000 poäng.")};
+        QTest::newRow("the second of two players wins")
+            << QStringList{QStringLiteral("Åsa"), QStringLiteral("Bo")} << false
+            << std::vector<std::vector<int>>{{6, 2, 3, 4, 5, 2}, sixOnes}
+            << QStringList{QStringLiteral(
+                   "Bo fick 3000 poäng: 1, 1, 1, 1, 1, 1. Totalt 3000. Tävlingen klar ! Bo vann "
+                   "med 3000 poäng. Resultatlista: 1.  Bo   3000 poäng. 2.  Åsa   10 poäng.")};
+    }
+
+    void whatIsAnnouncedAndWhen()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(bool, focusOnQuit);
+        QFETCH(std::vector<std::vector<int>>, throws);
+        QFETCH(QStringList, announced);
+        ArenaFixture f;
+        QSignalSpy said(f.window().announcer(), &Announcer::announced);
+        if (names.size() == 1)
+            f.startContest({names[0]});
+        else
+            f.startContest({names[0], names[1]});
+        QTRY_VERIFY(f.c().Player[1]->isVisible());
+        for (const std::vector<int>& faces : throws) {
+            for (int face : faces)
+                f.random.pushFaces({face});
+            if (focusOnQuit) {
+                // The player has put the focus on the quit button, and throws by other means.
+                f.c().Exiter->setFocus();
+                QAccessible::queryAccessibleInterface(f.c().Player[f.playerOnTop()])
+                    ->actionInterface()
+                    ->doAction(QAccessibleActionInterface::pressAction());
+                QTRY_COMPARE(f.random.remaining(), std::size_t(0)); // a press is a click to come
+            } else {
+                f.clickAt(f.c().Player[1]);
+            }
+        }
+        QStringList heard;
+        for (const QList<QVariant>& message : said)
+            heard << message.at(0).toString();
+        QCOMPARE(heard, announced);
+        // One player's button keeps the focus: a change of its description would be said too.
+        if (names.size() == 1)
+            QCOMPARE(f.c().Player[1]->accessibleDescription(), QString());
     }
 
     void quitDuringATurnEndsAtOnce()
