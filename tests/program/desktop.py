@@ -31,7 +31,8 @@ GAME_CAPTION = "    SPEL MED TÄRNINGAR"
 TILL_SPEL = (352 + 56, 112 + 12)
 BEGINNER = (216 + 92, 96 + 12)
 BEGINNER_BOX = (216, 96, 216 + 185, 96 + 25)
-COUNTER_1 = (16 + 8, 184 + 8)
+# The player-count buttons "1" to "6", a row 24 px apart.
+COUNTERS = [(16 + 24 * i + 8, 184 + 8) for i in range(6)]
 PLAYER = (16 + 44, 120 + 12)
 PLAYER_BOX = (16, 120, 16 + 89, 120 + 25)
 EXITER = (216 + 20, 320 + 12)              # "Avluta programmet", left of its caption
@@ -414,19 +415,20 @@ class Game:
             self.shot(name)
         return self.region((point[0], point[1], point[0] + 1, point[1] + 1)).getpixel((0, 0))
 
-    def start_contest(self, name):
-        """"Starta ny tävling", one player, and the name typed into the dialog."""
+    def start_contest(self, *names):
+        """"Starta ny tävling", as many players as names, and each name typed into its dialog."""
         self.click(BEGINNER)
-        self.click(COUNTER_1)
-        dialog = self.wait_for_window("Vorlen")
-        self.desktop.focus(dialog)
-        self.desktop.type_text(name)
-        self.desktop.key("Return")
-        deadline = time.monotonic() + 10
-        while dialog in self.desktop.windows(self.process.pid):
-            if time.monotonic() > deadline:
-                raise AssertionError("the name dialog stays open")
-            time.sleep(0.05)
+        self.click(COUNTERS[len(names) - 1])
+        for name in names:
+            dialog = self.wait_for_window("Vorlen")
+            self.desktop.focus(dialog)
+            self.desktop.type_text(name)
+            self.desktop.key("Return")
+            deadline = time.monotonic() + 10
+            while dialog in self.desktop.windows(self.process.pid):
+                if time.monotonic() > deadline:
+                    raise AssertionError("the name dialog stays open")
+                time.sleep(0.05)
         if hasattr(self, "empty_player"):
             self.wait_until(lambda: self.region(PLAYER_BOX).tobytes() != self.empty_player,
                             "the throw button is drawn")

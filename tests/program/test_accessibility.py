@@ -50,7 +50,7 @@ class AccessibilityTest(unittest.TestCase):
         logo = find(app, role="image", name="Vorlen", showing=True)
         self.assertEqual(len(logo), 1)
 
-        self.game.start_contest("Åsa")
+        self.game.start_contest("Åsa", "Bo")
         self.game.click(PLAYER)
 
         def thrown():
@@ -66,9 +66,10 @@ class AccessibilityTest(unittest.TestCase):
         self.assertEqual(lamps, {f"Tärning {i + 1} ger poäng" for i, f in enumerate(faces)
                                  if f in (1, 6)})
 
-        # One player: the button offered next is that player's again, and tells the throw.
+        # The button offered next is the next player's, and tells the throw: the focus, which
+        # moves to it, brings a screen reader the result.
         def described():
-            buttons = find(app, role="push button", name="Åsa kastar", showing=True)
+            buttons = find(app, role="push button", name="Bo kastar", showing=True)
             return buttons if buttons and buttons[0].description else None
         button = wait_until(described, "the next throw button's description")[0]
         said = SUMMARY.fullmatch(button.description)
@@ -79,9 +80,16 @@ class AccessibilityTest(unittest.TestCase):
         ones, sixes = faces.count(1), faces.count(6)
         self.assertEqual(int(points), ONES.get(ones, 0) + SIXES.get(sixes, 0))
         self.assertEqual(int(total), int(points))
-        standings = find(app, role="label", name=re.compile(r"1\.  Åsa   \d+ poäng"),
-                         showing=True)
-        self.assertEqual(len(standings), 1)
+
+        # Bo throws too: the round is over and the standings list both.
+        self.game.click(PLAYER)
+        line = re.compile(r"[12]\.  (Åsa|Bo)   \d+ poäng")
+
+        def ranked():
+            lines = find(app, role="label", name=line, showing=True)
+            return lines if len(lines) == 2 else None
+        standings = wait_until(ranked, "the standings after the round")
+        self.assertEqual(sorted(line.fullmatch(n.name).group(1) for n in standings), ["Bo", "Åsa"])
 
         print("\nWhat a screen reader finds after the throw:")
         for node in walk(app):
