@@ -135,9 +135,7 @@ struct FileIdentity
 
 std::optional<FileIdentity> identityOf(const std::string& path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::stat(path.c_str(), &info) != 0)
         return std::nullopt;
     return FileIdentity{info.st_dev, info.st_ino, info.st_size,
