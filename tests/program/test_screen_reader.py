@@ -145,8 +145,10 @@ class ScreenReaderTest(unittest.TestCase):
         for moment, keys, expected in PAIR_START:
             self.act(moment, keys, expected)
         mark = len(self.reader.utterances())
-        self.act("Åsa's throw", ["space"], r"^Bo kastar " + BUTTON)
-        self.act("Bo's throw", ["space"], r"^Åsa kastar " + BUTTON)
+        # Each waits for the result itself: Orca may say the button that takes the focus first
+        # and its description as an utterance of its own, a moment later.
+        self.act("Åsa's throw", ["space"], r"Åsa fick \d+ poäng")
+        self.act("Bo's throw", ["space"], r"Bo fick \d+ poäng")
         # The rules window, opened after the round, is heard after all the round brought.
         self.act("F1", ["F1"], r"^Regler")
         said = self.reader.utterances()[mark:]
