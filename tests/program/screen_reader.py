@@ -158,7 +158,13 @@ class ScreenReader:
         return True
 
     def _start_window_manager(self):
-        self._start("mutter", ["mutter", "--x11", "--replace", "--sm-disable"])
+        # GNOME's window manager, where it still manages an X display; from GNOME 49 on it is a
+        # Wayland compositor alone, and GNOME's X11 window manager, metacity, takes its place.
+        if "--x11" in subprocess.run(["mutter", "--help"], capture_output=True, text=True,
+                                     env=self.env).stdout:
+            self._start("mutter", ["mutter", "--x11", "--replace", "--sm-disable"])
+        else:
+            self._start("metacity", ["metacity", "--replace"])
         atom = self.desktop.x.intern_atom("_NET_SUPPORTING_WM_CHECK")
 
         def managed():
