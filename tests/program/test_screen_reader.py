@@ -42,7 +42,8 @@ PAIR_START = [
     ("Space on \"Starta ny tävling\"", ["space"], r"^1 " + BUTTON),
     ("Tab", ["Tab"], r"^2 " + BUTTON),
     ("Space on \"2\"", ["space"], r"^Vorlen dialog"),
-    ("\"Åsa\" typed, Return", "Åsa", r"^Vorlen dialog"),
+    # The second dialog: Orca 51 (sid) calls it by its title alone, then reads its prompt.
+    ("\"Åsa\" typed, Return", "Åsa", r"^Vorlen dialog|^Vad heter spelare nr 2"),
     ("\"Bo\" typed, Return", "Bo", r"^Åsa kastar " + BUTTON),
 ]
 
