@@ -113,7 +113,6 @@ void ArenaProcedures::Counter_Click(int index)
         const QString& name = m_state.PlayerNames[i];
         m_c.Player[i]->setCaption(name + Kastar,
                                   nameOnButton(name, *m_c.Player[i], Kastar, m_throwFont) + Kastar);
-        m_c.Player[i]->setAccessibleDescription(QString()); // no throw of this contest yet
     }
     m_c.Resultat->setCaption(QString());
     PlayRounds();
@@ -176,7 +175,10 @@ void ArenaProcedures::Player_Click(int index)
         PlayRounds();
         break;
     }
-    tellThrowUnlessTheFocusDoes(index);
+    // The result is told once the focus has moved on. A screen reader says the button that
+    // takes the focus first (a focus change cuts short whatever it is saying), then the
+    // result, which waits for its turn; told before the move, it would be cut off.
+    m_window.announce(m_lastThrow);
 }
 
 // ---- throw and scoring ------------------------------------------------------------------
@@ -205,16 +207,11 @@ void ArenaProcedures::ScoreThrow(int player)
     if (!score)
         return;
     m_c.Resultat->setCaption(QString::number(score->total));
-    // Whichever other throw button the game offers next tells a screen reader what this throw
-    // gave. The button that has the focus is left as it is: where the toolkit sends the new
-    // text along, a screen reader says a change of the focused control's description at once,
-    // and the result is told once, by the next button or by an announcement.
+    // Told to a screen reader once the turn has moved on. It is never put in a throw button's
+    // description: a screen reader may keep what it last read of a button for a while, and
+    // say the throw before when the focus comes back to it.
     m_lastThrow =
         throwSummary(m_state.PlayerNames[player], score->points, m_turns.faces(), score->total);
-    for (int i = 1; i <= MaxPlayers; ++i) {
-        if (m_c.Player[i] != m_window.focusWidget())
-            m_c.Player[i]->setAccessibleDescription(m_lastThrow);
-    }
     if (score->endsContest) {
         ShowStandings();
         EndContest();
@@ -313,19 +310,6 @@ void ArenaProcedures::offerTurn()
             m_c.Player[i]->setFocusPolicy(Qt::NoFocus);
         }
     }
-}
-
-void ArenaProcedures::tellThrowUnlessTheFocusDoes(int thrower)
-{
-    // A screen reader reads the control that takes the focus, description and all; when the
-    // focus lands on the control it was on already, or stays where the player put it, there is
-    // nothing new to read.
-    QWidget* focus = m_window.focusWidget();
-    for (int i = 1; i <= MaxPlayers; ++i) {
-        if (i != thrower && focus == m_c.Player[i])
-            return;
-    }
-    m_window.announce(m_lastThrow);
 }
 
 void ArenaProcedures::waitForTuneEnd()

@@ -65,7 +65,6 @@ private:
     void holdSilently(std::chrono::milliseconds span);
     void offerFocus(PushButton* shown);
     void offerTurn();
-    void tellThrowUnlessTheFocusDoes(int thrower);
 
     ContestState& m_state;
     DiceArena& m_window;

@@ -593,8 +593,8 @@ private slots:
         QCOMPARE(button->font().pointSizeF(), 8.25);
     }
 
-    // What a screen reader finds after a throw: each die by its face, and on the button that
-    // takes the focus next, who threw what and the new total.
+    // What a screen reader finds after a throw: each die by its face, and the throw buttons by
+    // their captions alone; who threw what, and the new total, are announced.
     void aScreenReaderHearsWhatAThrowGave()
     {
         ArenaFixture f;
@@ -613,49 +613,58 @@ private slots:
             QCOMPARE(said(f.c().DicePresent[i], QAccessible::Name),
                      QStringLiteral("Tärning %1: ").arg(i) + faces[i - 1]);
         QCOMPARE(said(f.c().Player[2], QAccessible::Name), QStringLiteral("Bo kastar"));
-        QCOMPARE(said(f.c().Player[2], QAccessible::Description),
-                 QStringLiteral("Åsa fick 60 poäng: 1, 1, 6, 3, 4, 2. Totalt 60."));
 
         f.throwFaces({5, 5, 5, 5, 5, 5}); // the round ends; player 1 is next
-        QCOMPARE(said(f.c().Player[1], QAccessible::Description),
-                 QStringLiteral("Bo fick 0 poäng: 5, 5, 5, 5, 5, 5. Totalt 0."));
         QCOMPARE(said(f.c().ShowResult[1], QAccessible::Name),
                  QStringLiteral("1.  Åsa   60 poäng"));
+        for (int i = 1; i <= MaxPlayers; ++i)
+            QCOMPARE(said(f.c().Player[i], QAccessible::Description), QString());
     }
 
-    // A throw's result is announced only where no focus change tells it: the focus on the next
-    // player's button reads it from the button's description. The end is announced with the
-    // last throw, the winner and, with two or more players, the final standings.
+    // Every throw's result is announced, once the focus is on the button of whoever throws next
+    // (where the player has not put it elsewhere): a screen reader cuts short what it is saying
+    // when the focus moves, so the result must come after. The end is announced with the last
+    // throw, the winner and, with two or more players, the final standings.
     void whatIsAnnouncedAndWhen_data()
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<bool>("focusOnQuit");
         QTest::addColumn<std::vector<std::vector<int>>>("throws");
         QTest::addColumn<QStringList>("announced");
+        QTest::addColumn<QList<int>>("focusWhenTold"); // the player's button; 0: the quit button
         const std::vector<int> nothing{2, 3, 4, 5, 2, 3};
         const std::vector<int> sixOnes{1, 1, 1, 1, 1, 1};
         QTest::newRow("one player, every throw")
             << QStringList{QStringLiteral("Åsa")} << false
             << std::vector<std::vector<int>>{{1, 1, 6, 3, 4, 2}, nothing}
             << QStringList{QStringLiteral("Åsa fick 60 poäng: 1, 1, 6, 3, 4, 2. Totalt 60."),
-                           QStringLiteral("Åsa fick 0 poäng: 2, 3, 4, 5, 2, 3. Totalt 60.")};
-        QTest::newRow("two players, a round: the focus tells")
+                           QStringLiteral("Åsa fick 0 poäng: 2, 3, 4, 5, 2, 3. Totalt 60.")}
+            << QList<int>{1, 1};
+        QTest::newRow("two players, a round")
             << QStringList{QStringLiteral("Åsa"), QStringLiteral("Bo")} << false
-            << std::vector<std::vector<int>>{{1, 1, 6, 3, 4, 2}, nothing} << QStringList{};
+            << std::vector<std::vector<int>>{{1, 1, 6, 3, 4, 2}, nothing}
+            << QStringList{QStringLiteral("Åsa fick 60 poäng: 1, 1, 6, 3, 4, 2. Totalt 60."),
+                           QStringLiteral("Bo fick 0 poäng: 2, 3, 4, 5, 2, 3. Totalt 0.")}
+            << QList<int>{2, 1};
         QTest::newRow("two players, the focus kept on the quit button")
             << QStringList{QStringLiteral("Åsa"), QStringLiteral("Bo")} << true
             << std::vector<std::vector<int>>{{6, 2, 3, 4, 5, 2}}
-            << QStringList{QStringLiteral("Åsa fick 10 poäng: 6, 2, 3, 4, 5, 2. Totalt 10.")};
+            << QStringList{QStringLiteral("Åsa fick 10 poäng: 6, 2, 3, 4, 5, 2. Totalt 10.")}
+            << QList<int>{0};
         QTest::newRow("one player wins")
             << QStringList{QStringLiteral("Åsa")} << false << std::vector<std::vector<int>>{sixOnes}
             << QStringList{QStringLiteral("Åsa fick 3000 poäng: 1, 1, 1, 1, 1, 1. Totalt 3000. "
-                                          "Tävlingen klar ! Åsa vann med 3000 poäng.")};
+                                          "Tävlingen klar ! Åsa vann med 3000 poäng.")}
+            << QList<int>{-1};
         QTest::newRow("the second of two players wins")
             << QStringList{QStringLiteral("Åsa"), QStringLiteral("Bo")} << false
             << std::vector<std::vector<int>>{{6, 2, 3, 4, 5, 2}, sixOnes}
-            << QStringList{QStringLiteral(
-                   "Bo fick 3000 poäng: 1, 1, 1, 1, 1, 1. Totalt 3000. Tävlingen klar ! Bo vann "
-                   "med 3000 poäng. Resultatlista: 1.  Bo   3000 poäng. 2.  Åsa   10 poäng.")};
+            << QStringList{QStringLiteral("Åsa fick 10 poäng: 6, 2, 3, 4, 5, 2. Totalt 10."),
+                           QStringLiteral(
+                               "Bo fick 3000 poäng: 1, 1, 1, 1, 1, 1. Totalt 3000. Tävlingen klar "
+                               "! Bo vann med 3000 poäng. Resultatlista: 1.  Bo   3000 poäng. 2.  "
+                               "Åsa   10 poäng.")}
+            << QList<int>{2, -1};
     }
 
     void whatIsAnnouncedAndWhen()
@@ -664,8 +673,20 @@ private slots:
         QFETCH(bool, focusOnQuit);
         QFETCH(std::vector<std::vector<int>>, throws);
         QFETCH(QStringList, announced);
+        QFETCH(QList<int>, focusWhenTold);
         ArenaFixture f;
-        QSignalSpy said(f.window().announcer(), &Announcer::announced);
+        QStringList heard;
+        QList<int> focus; // where the focus was as each message was told
+        QObject::connect(f.window().announcer(), &Announcer::announced, [&](const QString& said) {
+            heard << said;
+            QWidget* at = f.window().focusWidget();
+            int holder = at == f.c().Exiter ? 0 : -1;
+            for (int i = 1; i <= MaxPlayers; ++i) {
+                if (at == f.c().Player[i])
+                    holder = i;
+            }
+            focus << holder;
+        });
         if (names.size() == 1)
             f.startContest({names[0]});
         else
@@ -685,13 +706,8 @@ private slots:
                 f.clickAt(f.c().Player[1]);
             }
         }
-        QStringList heard;
-        for (const QList<QVariant>& message : said)
-            heard << message.at(0).toString();
         QCOMPARE(heard, announced);
-        // One player's button keeps the focus: a change of its description would be said too.
-        if (names.size() == 1)
-            QCOMPARE(f.c().Player[1]->accessibleDescription(), QString());
+        QCOMPARE(focus, focusWhenTold);
     }
 
     void quitDuringATurnEndsAtOnce()

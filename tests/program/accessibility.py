@@ -184,6 +184,13 @@ def find(app, role=None, name=None, showing=None):
     return found
 
 
+def pump_events():
+    """Lets the events that have come in reach the watches below."""
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
 class FocusWatch:
     """What a screen reader hears as the focus moves: every object that takes the focus, in
     turn, read as it takes it. A popup menu is no child of the application in the tree; a
@@ -210,10 +217,7 @@ class FocusWatch:
                            if source.get_parent() else ""})
 
     def pump(self):
-        """Lets the events that have come in reach this watch."""
-        context = GLib.MainContext.default()
-        while context.iteration(False):
-            pass
+        pump_events()
 
     def wait_for(self, count, what, role=None, timeout=30):
         """The first `count` objects (of that role) that have taken the focus since the last
@@ -230,3 +234,29 @@ class FocusWatch:
 
     def close(self):
         self._listener.deregister("object:state-changed:focused")
+
+
+class AnnouncementWatch:
+    """What a program announces to a screen reader: from Qt 6.8 on, the messages of its
+    announcement events, as they come; before it, the notification it shows."""
+
+    def __init__(self):
+        self.heard = []
+        self._listener = Atspi.EventListener.new(self._announced)
+        self._listener.register("object:announcement")
+
+    def _announced(self, event):
+        if isinstance(event.any_data, str):
+            self.heard.append(event.any_data)
+
+    def wait_for(self, app, pattern, what, timeout=60):
+        """The messages announced so far by `app`, once one of them matches `pattern`."""
+        def heard():
+            pump_events()
+            shown = [n.name for n in find(app, role="notification", showing=True)]
+            messages = self.heard + shown
+            return messages if any(pattern.fullmatch(m) for m in messages) else None
+        return wait_until(heard, what, timeout)
+
+    def close(self):
+        self._listener.deregister("object:announcement")

@@ -6,7 +6,7 @@ import os
 import re
 import unittest
 
-from accessibility import AccessibilityBus, find, wait_until, walk
+from accessibility import AccessibilityBus, AnnouncementWatch, find, wait_until, walk
 from desktop import PLAYER, Desktop, Game
 
 BINARY = os.environ.get("VORLEN_BINARY", "")
@@ -23,9 +23,13 @@ class AccessibilityTest(unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop()
         self.bus = AccessibilityBus(self.desktop.env)
+        # Listening before the game starts: the game sends only the kinds of event that someone
+        # listens to, as it learns of them.
+        self.announcements = AnnouncementWatch()
         self.game = Game(BINARY, SHOTS, desktop=self.desktop, env=self.bus.env)
 
     def tearDown(self):
+        self.announcements.close()
         self.game.close(self)
         self.bus.close()
 
@@ -66,14 +70,13 @@ class AccessibilityTest(unittest.TestCase):
         self.assertEqual(lamps, {f"Tärning {i + 1} ger poäng" for i, f in enumerate(faces)
                                  if f in (1, 6)})
 
-        # The button offered next is the next player's, and tells the throw: the focus, which
-        # moves to it, brings a screen reader the result.
-        def described():
-            buttons = find(app, role="push button", name="Bo kastar", showing=True)
-            return buttons if buttons and buttons[0].description else None
-        button = wait_until(described, "the next throw button's description")[0]
-        said = SUMMARY.fullmatch(button.description)
-        self.assertIsNotNone(said, button.description)
+        # The result is announced: who threw, each die, the points and the new total. The
+        # buttons tell no result: the announcement does, once.
+        heard = self.announcements.wait_for(app, SUMMARY, "the throw's result to be announced")
+        self.assertEqual(len(heard), 1, heard)
+        said = SUMMARY.fullmatch(heard[0])
+        self.assertEqual(find(app, role="push button", name="Bo kastar", showing=True)[0]
+                         .description, "")
         name, points, shown, total = said.groups()
         self.assertEqual(name, "Åsa")
         self.assertEqual([int(f) for f in shown.split(", ")], faces)

@@ -141,13 +141,13 @@ class ScreenReaderTest(unittest.TestCase):
         # Every throw once: as many results heard as throws made, none of them twice.
         self.assertEqual(len(self.throws_heard(said)), throw, said)
 
-        # Two players: each throw's result comes with the focus on the next player's button,
-        # once, and no other way.
+        # Two players: each throw's result comes once, after the next player's button that has
+        # taken the focus.
         for moment, keys, expected in PAIR_START:
             self.act(moment, keys, expected)
         mark = len(self.reader.utterances())
-        # Each waits for the result itself: Orca may say the button that takes the focus first
-        # and its description as an utterance of its own, a moment later.
+        # Each waits for the result itself: Orca says the button that takes the focus first, and
+        # the result a moment later.
         self.act("Åsa's throw", ["space"], r"Åsa fick \d+ poäng")
         self.act("Bo's throw", ["space"], r"Bo fick \d+ poäng")
         # The rules window, opened after the round, is heard after all the round brought.
