@@ -355,6 +355,10 @@ const std::vector<FontRow>& fontRows()
          {sf3 + "MuseScore_General_Full.sf3"},
          {{sf3 + "MuseScore_General.sf3", sf3 + "MuseScore_General_Full.sf3"},
           {sf3 + "default-GM.sf3", sf3 + "MuseScore_General_Full.sf3"}}},
+        {"musescore-general-soundfont-small alone",
+         {sf3 + "MuseScore_General_Lite.sf3"},
+         {{sf3 + "MuseScore_General.sf3", sf3 + "MuseScore_General_Lite.sf3"},
+          {sf3 + "default-GM.sf3", sf3 + "MuseScore_General_Lite.sf3"}}},
         {"fluid-soundfont-gm alone",
          {sf2 + "FluidR3_GM.sf2"},
          {{sf2 + "default-GM.sf2", sf2 + "FluidR3_GM.sf2"},
@@ -437,14 +441,14 @@ void fontTable(const std::string& tune, const std::string& wav, const QString& f
     std::printf("\nThe first note and the memory, for each SoundFont desktop (%d finales each, the "
                 "sound made ready ahead as the game does)\n",
                 kFinales);
-    std::printf("%-34s %-27s %13s  %s\n", "desktop (the SoundFont that plays)", "", "first notes",
+    std::printf("%-40s %-27s %13s  %s\n", "desktop (the SoundFont that plays)", "", "first notes",
                 "memory MiB: before, ready, peak, after; own peak; ratio");
     for (const FontRow& row : fontRows()) {
         bool installed = true;
         for (const std::string& file : row.files)
             installed = installed && access(file.c_str(), R_OK) == 0;
         if (!installed) {
-            std::printf("%-34s not installed here\n", row.name);
+            std::printf("%-40s not installed here\n", row.name);
             continue;
         }
         QProcess child;
@@ -465,7 +469,7 @@ void fontTable(const std::string& tune, const std::string& wav, const QString& f
         }
         if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
             child.exitCode() != 0) {
-            std::printf("%-34s could not be measured (the child's words are above; a mount "
+            std::printf("%-40s could not be measured (the child's words are above; a mount "
                         "namespace needs root or user namespaces)\n",
                         row.name);
             continue;
@@ -479,7 +483,7 @@ void fontTable(const std::string& tune, const std::string& wav, const QString& f
         double before = 0, ready = 0, peak = 0, after = 0, own = 0;
         std::sscanf(lines[2].constData(), "%lf %lf %lf %lf %lf", &before, &ready, &peak, &after,
                     &own);
-        std::printf("%-34s %-27s %13s  %.0f, %.0f, %.0f, %.0f; %.0f; %.2f\n", row.name,
+        std::printf("%-40s %-27s %13s  %.0f, %.0f, %.0f, %.0f; %.0f; %.2f\n", row.name,
                     lines[0].constData(), qPrintable(notes.trimmed()), before, ready, peak, after,
                     own, own > 0 ? (peak - before) / own : 0.0);
     }
