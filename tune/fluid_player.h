@@ -28,10 +28,13 @@ struct FluidPlayerOptions
     // Audio outputs, tried in order: "pulseaudio" is the game's own named PulseAudio stream,
     // any other name a FluidSynth audio driver.
     std::vector<std::string> audioDrivers;
-    // Frames per period and number of periods. Larger periods cost less processor time; the
-    // tune's first note waits for the first block to be rendered, not for the whole buffer.
+    // Frames per period and number of periods. Larger periods cost less processor time. The
+    // whole buffer (four periods, 0.19 s) is what a busy desktop may keep the sound from being
+    // rendered before it is heard as a dropout; more is asked for each time one period has
+    // played. The buffer is filled at once at the start, far faster than it plays, so the
+    // tune's first note does not wait for it.
     int periodSize = 2048;
-    int periods = 2;
+    int periods = 4;
 };
 
 // The General MIDI SoundFonts to try, in order: the game's own choice among the fonts Debian's
