@@ -29,10 +29,10 @@ struct FluidPlayerOptions
     // any other name a FluidSynth audio driver.
     std::vector<std::string> audioDrivers;
     // Frames per period and number of periods. Larger periods cost less processor time. The
-    // whole buffer (four periods, 0.19 s) is what a busy desktop may keep the sound from being
-    // rendered before it is heard as a dropout; more is asked for each time one period has
-    // played. The buffer is filled at once at the start, far faster than it plays, so the
-    // tune's first note does not wait for it.
+    // buffer holds four periods (0.19 s) and more is asked for each time one has played, so a
+    // busy desktop may keep the sound from being rendered for up to three periods (0.14 s)
+    // before a dropout is heard. The buffer is filled at once at the start, far faster than it
+    // plays, so the tune's first note does not wait for it.
     int periodSize = 2048;
     int periods = 4;
 };
