@@ -114,16 +114,23 @@ def stop_group(process):
         process.wait(timeout=10)
 
 
-def wait_until(condition, what, timeout=30, interval=0.1):
-    """Polls `condition` until it gives something true; returns that."""
+def wait_until(condition, what, timeout=30, interval=0.1, seen=None):
+    """Polls `condition` until it gives something true; returns that. When it times out, the
+    message says what was waited for and, given a function `seen`, what was there instead."""
     deadline = time.monotonic() + timeout
     while True:
         result = condition()
         if result:
             return result
         if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
+            instead = f"; there was instead: {seen()}" if seen else ""
+            raise AssertionError(f"timed out waiting for {what}{instead}")
         time.sleep(interval)
+
+
+def shown_controls(app):
+    """What a screen reader finds shown of the game now, one line each, for a report."""
+    return "\n" + "\n".join(repr(n) for n in walk(app) if n.showing and n.role != "filler")
 
 
 def role_name(accessible):

@@ -416,7 +416,15 @@ class Game:
         return self.region((point[0], point[1], point[0] + 1, point[1] + 1)).getpixel((0, 0))
 
     def start_contest(self, *names):
-        """"Starta ny tävling", as many players as names, and each name typed into its dialog."""
+        """"Starta ny tävling", as many players as names, and each name typed into its dialog;
+        returns once the first player's throw button is on the screen, ready for a click.
+
+        The game asks the names in dialogs of its own, and sets out the first round only once
+        the last one has gone: a click that comes as the dialog goes may reach the window before
+        the throw button is there, and the window drops it."""
+        if not hasattr(self, "empty_player"):
+            # No contest runs while "Starta ny tävling" shows: no throw button either.
+            self.remember_empty_places()
         self.click(BEGINNER)
         self.click(COUNTERS[len(names) - 1])
         for name in names:
@@ -429,9 +437,8 @@ class Game:
                 if time.monotonic() > deadline:
                     raise AssertionError("the name dialog stays open")
                 time.sleep(0.05)
-        if hasattr(self, "empty_player"):
-            self.wait_until(lambda: self.region(PLAYER_BOX).tobytes() != self.empty_player,
-                            "the throw button is drawn")
+        self.wait_until(lambda: self.region(PLAYER_BOX).tobytes() != self.empty_player,
+                        "the throw button is drawn")
 
     def play_until_the_end(self, max_clicks=2000):
         """Clicks the throw button until it goes: the contest has ended. Returns the clicks

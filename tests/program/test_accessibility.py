@@ -6,7 +6,8 @@ import os
 import re
 import unittest
 
-from accessibility import AccessibilityBus, AnnouncementWatch, find, wait_until, walk
+from accessibility import (AccessibilityBus, AnnouncementWatch, find, shown_controls, wait_until,
+                           walk)
 from desktop import PLAYER, Desktop, Game
 
 BINARY = os.environ.get("VORLEN_BINARY", "")
@@ -54,13 +55,16 @@ class AccessibilityTest(unittest.TestCase):
         logo = find(app, role="image", name="Vorlen", showing=True)
         self.assertEqual(len(logo), 1)
 
+        # The throw button is on the screen before it is clicked (start_contest waits for it).
         self.game.start_contest("Åsa", "Bo")
+        wait_until(lambda: find(app, role="push button", name="Åsa kastar", showing=True),
+                   "Åsa's throw button", seen=lambda: shown_controls(app))
         self.game.click(PLAYER)
 
         def thrown():
             dice = [n for n in find(app, role="image", name=DIE, showing=True)]
             return dice if len(dice) == 6 else None
-        dice = wait_until(thrown, "six named dice")
+        dice = wait_until(thrown, "six named dice", seen=lambda: shown_controls(app))
         faces = [0] * 6
         for die in dice:
             position, face = DIE.fullmatch(die.name).groups()
@@ -91,7 +95,8 @@ class AccessibilityTest(unittest.TestCase):
         def ranked():
             lines = find(app, role="label", name=line, showing=True)
             return lines if len(lines) == 2 else None
-        standings = wait_until(ranked, "the standings after the round")
+        standings = wait_until(ranked, "the standings after the round",
+                               seen=lambda: shown_controls(app))
         self.assertEqual(sorted(line.fullmatch(n.name).group(1) for n in standings), ["Bo", "Åsa"])
 
         print("\nWhat a screen reader finds after the throw:")
