@@ -47,12 +47,15 @@ test-plain: build
 
 # The suite again with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails it,
 # a leak at the game's end too. The checks that run none of the game's code (label
-# no_game_code: Python, a distribution's validators) gain nothing from a second run.
+# no_game_code: Python, a distribution's validators) gain nothing from a second run, nor do
+# those whose game the other rows of this pass already run (label plain_pass_only; see
+# tests/program/CMakeLists.txt).
 test-asan: build-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
-	    $(CURDIR)/tests/support/ctest-run --output-on-failure -j $(TEST_JOBS) --label-exclude no_game_code
+	    $(CURDIR)/tests/support/ctest-run --output-on-failure -j $(TEST_JOBS) \
+	        --label-exclude 'no_game_code|plain_pass_only'
 
 fuzz: deps
 	@tests/fuzz/run
@@ -117,6 +120,7 @@ autopkgtest-sid piuparts-sid: %-sid:
 	scripts/check-deb $* --suite sid
 
 bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target bench_programs
 	$(BUILD)/bench/vorlen_bench
 	/usr/bin/python3 bench/startup_bench.py $(BUILD)/app/vorlen $(BUILD)/bench/vorlen_minimal_window
 	tests/support/with-pulse $(BUILD)/bench/vorlen_sound_bench
