@@ -510,6 +510,8 @@ class Monkey:
     def check(self):
         if self.found is None:
             if self.arena is None:
+                self.active()  # finds the game window once it is shown
+            if self.arena is None:
                 return
             self.find_controls()
         # The game answers between the dice of a throw too, and a throw may end while its
