@@ -15,8 +15,8 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 CMAKE_GEN  := -G Ninja $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 
-.PHONY: all deps build build-asan run test test-plain test-asan fuzz bench assets tune reference-images clean \
-        deb deb-check repro try-deb test-debian12 test-debian13 test-sid try-deb-debian12 \
+.PHONY: all deps build build-asan run test test-plain test-asan fuzz bench soak assets tune reference-images \
+        clean deb deb-check repro try-deb test-debian12 test-debian13 test-sid try-deb-debian12 \
         try-deb-debian13 try-deb-sid autopkgtest-debian12 autopkgtest-debian13 autopkgtest-sid \
         piuparts-debian12 piuparts-debian13 piuparts-sid
 
@@ -124,6 +124,15 @@ bench: build
 	$(BUILD)/bench/vorlen_bench
 	/usr/bin/python3 bench/startup_bench.py $(BUILD)/app/vorlen $(BUILD)/bench/vorlen_minimal_window
 	tests/support/with-pulse $(BUILD)/bench/vorlen_sound_bench
+
+# A long run, not part of `make test`: the careless player of the suite's program_monkey row with
+# a new seed for 10,000 inputs and five finales, then 30 whole contests played from the keyboard
+# with the game's memory, descriptors and threads compared after the 3rd and the 30th. Every
+# line is printed as it comes and kept in $(BUILD)/soak.log.
+soak: build
+	cd tests/program && VORLEN_BINARY=$(CURDIR)/$(BUILD)/app/vorlen \
+	    VORLEN_SOAK_LOG=$(CURDIR)/$(BUILD)/soak.log PYTHONDONTWRITEBYTECODE=1 \
+	    $(CURDIR)/tests/support/with-pulse /usr/bin/python3 soak.py
 
 # Redraw the pictures and the application icon (data/icons) from their generator. The tune's
 # chunk table has a target of its own, `make tune`.

@@ -118,22 +118,37 @@ void ArenaProcedures::Counter_Click(int index)
     PlayRounds();
 }
 
-QString ArenaProcedures::askName(int player)
+QInputDialog& ArenaProcedures::nameDialog()
 {
-    QInputDialog dialog(&m_window);
+    if (m_nameDialog)
+        return *m_nameDialog;
+    // One dialog asks every name and lives as long as the window. An assistive technology's
+    // bridge (Qt's AT-SPI bridge, whenever a screen reader listens) holds each key a player
+    // types until the screen reader has seen it, then hands a copy to the widget it was typed
+    // into, if that widget still exists; the copy of the Enter that closed a dialog made for
+    // one name, coming after the dialog had gone, was never freed.
+    m_nameDialog = new QInputDialog(&m_window);
+    QInputDialog& dialog = *m_nameDialog;
     // The game's own font, as in its other windows: the desktop's default would make the dialog
     // look different from one desktop to the next.
     dialog.setFont(gameFont(8.25));
     dialog.setWindowTitle(QStringLiteral("Vorlen"));
     dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setLabelText(QStringLiteral("Vad heter spelare nr ") + QString::number(player));
-    dialog.setTextValue(QString());
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Avbryt"));
     if (auto* field = dialog.findChild<QLineEdit*>()) {
         field->setMaxLength(MaxNameLength);
         field->setValidator(new OneLineValidator(field));
     }
+    return dialog;
+}
+
+QString ArenaProcedures::askName(int player)
+{
+    QInputDialog& dialog = nameDialog();
+    dialog.setLabelText(QStringLiteral("Vad heter spelare nr ") + QString::number(player));
+    // Each name starts from an empty field, whatever reached the field after it last closed.
+    dialog.setTextValue(QString());
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     // As typed, on one line; empty when nothing was typed.

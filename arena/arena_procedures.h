@@ -30,7 +30,9 @@
 #include "contest/turns.h"
 #include "ui/dice_arena.h"
 
+#include <QInputDialog>
 #include <QObject>
+#include <QPointer>
 
 #include <chrono>
 
@@ -60,6 +62,7 @@ public:
 
 private:
     QString askName(int player);
+    QInputDialog& nameDialog();
     void waitForTuneEnd();
     void parkFocus();
     void holdSilently(std::chrono::milliseconds span);
@@ -72,7 +75,8 @@ private:
     const QFont m_throwFont;    // the throw buttons' font as the window made them
     const Services& m_services; // the program's, which outlives its windows
     Turns m_turns;
-    QString m_lastThrow; // what the last throw gave, as a screen reader is told it
+    QString m_lastThrow;                 // what the last throw gave, as a screen reader is told it
+    QPointer<QInputDialog> m_nameDialog; // made when first needed, a child of the window
 };
 
 } // namespace vorlen

@@ -9,6 +9,9 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -539,6 +542,44 @@ private slots:
         QCOMPARE(line->caption(), QStringLiteral("1.  ") + kept + QStringLiteral("   50 poäng"));
         checkIsolated(line->text(), 4, kept, QStringLiteral("   50 poäng"), *line);
         checkDrawnOnItsBaseline(*button, *line);
+    }
+
+    // Whenever a screen reader listens, Qt's bridge to it holds each key a player types until
+    // the screen reader has seen it, then hands a copy to the widget it was typed into, if that
+    // widget is still there (a copy for a widget that has gone is never freed). The Enter that
+    // closes a name dialog comes back that way after the dialog has closed: the name field is
+    // still there to take it, and what reaches it late changes neither the contest nor the next
+    // name, whose field opens empty.
+    void aKeyHandedBackLateFindsTheNameField()
+    {
+        ArenaFixture f;
+        QPointer<QLineEdit> field;
+        QTimer look;
+        look.setInterval(1);
+        connect(&look, &QTimer::timeout, this, [&] {
+            if (auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget()))
+                field = dialog->findChild<QLineEdit*>();
+        });
+        look.start();
+        f.startContest({QStringLiteral("Åsa")});
+        look.stop();
+        QCOMPARE(f.state().PlayerNames[1], QStringLiteral("Åsa"));
+        QVERIFY2(field, "the name field went with its dialog");
+
+        QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return,
+                                                         Qt::NoModifier, QStringLiteral("\r")));
+        QCoreApplication::postEvent(
+            field, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.playerOnTop(), 1);
+        QCOMPARE(f.state().Scores[1], std::int16_t(0));
+
+        f.throwFaces({6, 6, 6, 6, 6, 6});
+        QTRY_VERIFY(f.c().Beginner->isVisible());
+        f.startContest({QStringLiteral("Bo")});
+        QCOMPARE(f.dialogs.seen.back().initialText, QString());
+        QCOMPARE(f.state().PlayerNames[1], QStringLiteral("Bo"));
+        QVERIFY(field);
     }
 
     // A throw button is 89 pixels wide: a name of up to ten letters shows whole with " kastar",

@@ -211,7 +211,12 @@ class FocusWatch:
     def _focused(self, event):
         if not event.detail1:
             return
-        source = event.source
+        try:
+            self._read(event.source)
+        except GLib.Error:
+            pass  # the object has gone meanwhile (a closed dialog's field, say)
+
+    def _read(self, source):
         keys = []
         if "Action" in source.get_interfaces():
             keys = [Atspi.Action.get_key_binding(source, i)

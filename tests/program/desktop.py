@@ -120,6 +120,36 @@ def test_failed(case):
     return any(test is case for test, _ in result.errors + result.failures)
 
 
+def start_window_manager(desktop, env, folder):
+    """GNOME's window manager on the desktop's display, as players have one: it decides the
+    active window, and so where keys go, and closes the active window on Alt+F4. Where mutter
+    still manages an X display it is mutter; from GNOME 49 on mutter is a Wayland compositor
+    alone, and GNOME's X11 window manager, metacity, takes its place. Returns (name, process,
+    log) once it manages the display; it runs in a session of its own, its output in `log`."""
+    if "--x11" in subprocess.run(["mutter", "--help"], capture_output=True, text=True,
+                                 env=env).stdout:
+        name, command = "mutter", ["mutter", "--x11", "--replace", "--sm-disable"]
+    else:
+        name, command = "metacity", ["metacity", "--replace"]
+    log = os.path.join(folder, name + ".log")
+    with open(log, "wb") as output:
+        process = subprocess.Popen(command, env=env, cwd=folder, stdin=subprocess.DEVNULL,
+                                   stdout=output, stderr=output, start_new_session=True)
+    atom = desktop.x.intern_atom("_NET_SUPPORTING_WM_CHECK")
+    deadline = time.monotonic() + 60
+    while True:
+        if process.poll() is not None:
+            with open(log, encoding="utf-8", errors="replace") as said:
+                raise AssertionError(f"{name} ended with status {process.returncode}:\n" +
+                                     said.read()[-3000:])
+        found = desktop.root.get_full_property(atom, 0)
+        if found is not None and len(found.value) > 0:
+            return name, process, log
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {name} to manage the display")
+        time.sleep(0.1)
+
+
 class Desktop:
     def __init__(self, width=1024, height=768):
         self.folder = tempfile.mkdtemp(prefix="vorlen-desktop-")
@@ -153,17 +183,26 @@ class Desktop:
         return found.value if found else None
 
     def windows(self, pid):
-        """The windows of process `pid` that are on the screen, oldest first."""
+        """The windows of process `pid` that are on the screen, oldest first. Under a window
+        manager a program's window lies in the manager's frame, one level down."""
         found = []
         for window in self.root.query_tree().children:
             try:
                 if window.get_attributes().map_state != X.IsViewable:
                     continue
+                owner = self._property(window, "_NET_WM_PID", Xatom.CARDINAL)
+                inner = [window] if owner is not None else window.query_tree().children
             except xerror.XError:
-                continue
-            owner = self._property(window, "_NET_WM_PID", Xatom.CARDINAL)
-            if owner is not None and len(owner) and owner[0] == pid:
-                found.append(window.id)
+                continue  # the window has gone meanwhile
+            for candidate in inner:
+                try:
+                    if candidate.get_attributes().map_state != X.IsViewable:
+                        continue
+                except xerror.XError:
+                    continue
+                owner = self._property(candidate, "_NET_WM_PID", Xatom.CARDINAL)
+                if owner is not None and len(owner) and owner[0] == pid:
+                    found.append(candidate.id)
         return found
 
     def name_of(self, window):
@@ -339,10 +378,11 @@ class Game:
     def tune_file(self):
         return os.path.join(self.folder, "Congratulation.mid")
 
-    def close(self, case=None):
-        """Ends the game and its display. With the test case that ran it: when the case has
-        failed, the pictures taken on the way and the last screen are written for a look. A
-        sanitizer's report on the console fails the test."""
+    def close(self, case=None, keep_desktop=False):
+        """Ends the game and its display (with keep_desktop, the display stays, for another
+        run of the game). With the test case that ran it: when the case has failed, the
+        pictures taken on the way and the last screen are written for a look. A sanitizer's
+        report on the console fails the test."""
         keep = case is not None and test_failed(case)
         last_screen = self.desktop.screenshot() if keep else None
         if last_screen is not None:
@@ -356,7 +396,8 @@ class Game:
         except subprocess.TimeoutExpired:
             raise AssertionError("the killed game is still there: " +
                                  process_state(self.process.pid))
-        self.desktop.close()
+        if not keep_desktop:
+            self.desktop.close()
         said = self.console_output()
         if keep:
             folder = self.shots or tempfile.mkdtemp(prefix="vorlen-failed-")

@@ -26,6 +26,7 @@ import threading
 import tty
 
 from accessibility import stop_group, wait_until
+from desktop import start_window_manager
 
 LOCK = os.path.join(tempfile.gettempdir(), f"vorlen-screen-reader-{os.getuid()}.lock")
 
@@ -158,20 +159,8 @@ class ScreenReader:
         return True
 
     def _start_window_manager(self):
-        # GNOME's window manager, where it still manages an X display; from GNOME 49 on it is a
-        # Wayland compositor alone, and GNOME's X11 window manager, metacity, takes its place.
-        if "--x11" in subprocess.run(["mutter", "--help"], capture_output=True, text=True,
-                                     env=self.env).stdout:
-            self._start("mutter", ["mutter", "--x11", "--replace", "--sm-disable"])
-        else:
-            self._start("metacity", ["metacity", "--replace"])
-        atom = self.desktop.x.intern_atom("_NET_SUPPORTING_WM_CHECK")
-
-        def managed():
-            self._alive()
-            found = self.desktop.root.get_full_property(atom, 0)
-            return found is not None and len(found.value) > 0
-        wait_until(managed, "the window manager to start", timeout=60)
+        name, process, _ = start_window_manager(self.desktop, self.env, self.folder)
+        self.processes.append((name, process))
 
     def utterances(self):
         """Everything Orca has said so far, one utterance a string, in order. The log is read

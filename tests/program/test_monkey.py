@@ -1,0 +1,39 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The real game played by a careless player for a minute: seeded random keys, clicks and odd
+names, with the rules checked from outside after every input (see monkey.py).
+
+The seed is fixed, so that the row sends the same inputs each time; VORLEN_MONKEY_SEED sets
+another. A failure prints the seed and the last inputs."""
+
+import os
+import sys
+import time
+import unittest
+
+from monkey import Monkey
+
+BINARY = os.environ.get("VORLEN_BINARY", "")
+SEED = int(os.environ.get("VORLEN_MONKEY_SEED", "1952"))
+# Enough inputs to go on through the finale's tune; the sanitizer build sends fewer a second.
+INPUTS = int(os.environ.get("VORLEN_MONKEY_INPUTS", "300"))
+# The time a run may take to reach its finale, on a loaded machine and in the sanitizer build.
+SECONDS = float(os.environ.get("VORLEN_MONKEY_SECONDS", "400"))
+
+
+class MonkeyTest(unittest.TestCase):
+    def test_careless_play_keeps_the_rules(self):
+        started = time.monotonic()
+        monkey = Monkey(BINARY, SEED, say=lambda line: print(line, file=sys.stderr, flush=True))
+        try:
+            monkey.run(min_inputs=INPUTS, min_finales=1, seconds=SECONDS)
+        except BaseException:
+            print(monkey.report(), file=sys.stderr, flush=True)
+            raise
+        finally:
+            print(monkey.summary() + f", {time.monotonic() - started:.0f} s", file=sys.stderr,
+                  flush=True)
+            monkey.close()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
