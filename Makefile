@@ -15,8 +15,8 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 CMAKE_GEN  := -G Ninja $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 
-.PHONY: all deps build build-asan run test test-plain test-asan fuzz bench soak assets tune reference-images \
-        clean deb deb-check repro try-deb test-debian12 test-debian13 test-sid try-deb-debian12 \
+.PHONY: all deps build build-asan run test test-plain test-asan fuzz bench bench-full soak assets tune \
+        reference-images clean deb deb-check repro try-deb test-debian12 test-debian13 test-sid try-deb-debian12 \
         try-deb-debian13 try-deb-sid autopkgtest-debian12 autopkgtest-debian13 autopkgtest-sid \
         piuparts-debian12 piuparts-debian13 piuparts-sid
 
@@ -119,7 +119,16 @@ autopkgtest-debian13 piuparts-debian13: %-debian13:
 autopkgtest-sid piuparts-sid: %-sid:
 	scripts/check-deb $* --suite sid
 
-bench: build
+# Figures only, each printed as soon as it is measured (to a file or a pipe too), with a line
+# before each long step. `make bench` gives every figure in about 4 minutes of an idle two-core
+# machine, most of it the finales against the floor (five, each as long as the tune);
+# `make bench-full` measures longer and more closely: ten of them, and two whole finales for
+# each SoundFont desktop where `make bench` plays the first seconds of one (bench/sound_bench.cpp
+# says why that shows the same). Either takes the variables the bench programs read.
+bench-full: export VORLEN_BENCH_FINALES ?= 10
+bench-full: export VORLEN_BENCH_FONT_FINALES ?= 2
+bench-full: export VORLEN_BENCH_FONT_SECONDS ?= 0
+bench bench-full: build
 	cmake --build $(BUILD) -j $(JOBS) --target bench_programs
 	$(BUILD)/bench/vorlen_bench
 	/usr/bin/python3 bench/startup_bench.py $(BUILD)/app/vorlen $(BUILD)/bench/vorlen_minimal_window

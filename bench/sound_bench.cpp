@@ -3,28 +3,43 @@
 //
 // Run under a private sound server (the Makefile starts one). A child process plays the finale
 // tune the way the game does, one new player per finale, the old one dropped after the new one
-// is made, ten times over; between finales it has FluidSynth's own command-line program render
-// the same tune with the same SoundFont and settings to a file, which is the floor. Printed:
-// the finale's process CPU against the floor's (medians of the alternating pairs), the CPU of
-// the idle program after a finale, the resident memory before the first finale, after one and
-// after ten, and how long after the start the first note sounds at the sink, beyond the tune's
-// own silent start (read from the floor's file): after the tune is started, and after the
-// finale begins (the contest's end: the player made, the tune read and started), for the first
-// finale and as the median of all. As in the game, the sound is made ready ahead of each finale
-// (the player module's prepareSound, as a contest's start asks for it).
+// is made, five times over (ten in `make bench-full`); after each finale it has FluidSynth's own
+// command-line program render the same tune with the same SoundFont and settings to a file,
+// three times, which is the floor. Printed, each pair as soon as it is measured, then the
+// medians: the finale's process CPU against the floor's (and the spread of the pairs' ratios),
+// the CPU of the idle program after a finale, the resident memory before the first finale,
+// after one and after all, and how long after the start the first note sounds at the sink,
+// beyond the tune's own silent start (read from the floor's file): after the tune is started,
+// and after the finale begins (the contest's end: the player made, the tune read and started),
+// for the first finale and as the median of all. As in the game, the sound is made ready ahead
+// of each finale (the player module's prepareSound, as a contest's start asks for it).
+//
+// Each finale plays the whole tune in real time, so each pair takes the tune's length and
+// more. A stretch of the tune would not do for the ratio: the floor's own start (a process
+// started, its SoundFont and the tune's instruments loaded) is a part of its half second that
+// would weigh twice as much against half the tune, and the game's start and fade likewise.
+// Five pairs, with the floor's median of three: over any five consecutive finales of twelve,
+// measured on a shared two-core machine under a steady load of 6 to 10, the ratio stayed
+// within 0.06. The machine's load moves it more than that (on the same machine about 1.0 under
+// a load of 6 to 12, 1.15 to 1.2 near idle, where a finale took more CPU and the floor did
+// not): compare runs made on a like machine.
 //
 // Then, for each SoundFont desktop whose fonts are installed here (all of them as they are, and
 // each package's font alone, shown to a child in a mount namespace of its own): the first note
 // after the contest's end beyond the tune's rest, and the memory before anything was made
 // ready, made ready, at the peak and after the finales, against FluidSynth's own program's peak
-// for the same tune and SoundFont. Figures only: nothing is asserted.
+// for the same tune and SoundFont. There one finale stopped after 4 s of the tune tells what
+// is asked (runFontChild says why); `make bench-full` plays two whole ones. Figures only:
+// nothing is asserted.
 //
-// VORLEN_BENCH_FINALES (10), VORLEN_BENCH_PERIOD (frames x count, as "2048x2") and
-// VORLEN_BENCH_SOUNDFONT (a path) change what is measured.
+// VORLEN_BENCH_FINALES (5), VORLEN_BENCH_FONT_FINALES (1), VORLEN_BENCH_FONT_SECONDS (4; 0 plays
+// the whole tune), VORLEN_BENCH_PERIOD (frames x count, as "2048x2") and VORLEN_BENCH_SOUNDFONT
+// (a path) change what is measured.
 
 #include "contest/contest_state.h"
 #include "contest/tune_file_steps.h"
 #include "tune/fluid_player.h"
+#include "tune/midi_file.h"
 #include "tune/player_module.h"
 #include "tune/tune_file.h"
 
@@ -41,12 +56,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -299,10 +318,12 @@ struct Figures
 };
 
 // One finale as the game plays it: a new player (the finished one still held until the new one
-// is made), render, run, watch every 200 ms until the end, stop. False when it could not play.
+// is made), render, run, watch every 200 ms until the end, stop. With playFor above 0 it is
+// stopped after that many seconds of the tune, as a player who leaves the finale early stops
+// it. False when it could not play.
 bool playFinale(std::shared_ptr<MediaControl>& held, const MediaPlayerFactory& createPlayer,
                 const std::string& tune, double& seconds, double& firstSound,
-                double& firstSoundFromStart)
+                double& firstSoundFromStart, double playFor = 0)
 {
     FirstSound recorder;
     if (!recorder.start())
@@ -325,15 +346,16 @@ bool playFinale(std::shared_ptr<MediaControl>& held, const MediaPlayerFactory& c
     if (!position->get_Duration(duration))
         return false;
     seconds = duration;
+    const double end = playFor > 0 ? std::min(playFor, duration) : duration;
     // Bounded by the clock as well, so that a stalled sound server cannot hold the bench.
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(duration * 2 + 10);
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(end * 2 + 10);
     double now = 0;
-    while (position->get_CurrentPosition(now) && now < duration &&
+    while (position->get_CurrentPosition(now) && now < end &&
            std::chrono::steady_clock::now() < deadline)
         sleepFor(0.2);
     player->Stop();
-    return now >= duration;
+    return now >= end;
 }
 
 // One desktop's SoundFonts, for the table of first notes and memory: the files the packages
@@ -386,12 +408,77 @@ std::string showOnly(const FontRow& row, const std::string& keep)
     return script + "exec \"$0\" \"$@\"";
 }
 
+// How long a step will take, for the line that says what the bench is doing.
+std::string about(double seconds)
+{
+    char text[32];
+    if (seconds < 90)
+        std::snprintf(text, sizeof text, "about %.0f s",
+                      std::max(5.0, std::round(seconds / 5) * 5));
+    else
+        std::snprintf(text, sizeof text, "about %.1f min", std::round(seconds / 30) / 2);
+    return text;
+}
+
+// A number from the environment; the fallback when the variable is not set or not a number.
+double envNumber(const char* name, double fallback)
+{
+    const char* value = std::getenv(name);
+    if (!value || !*value)
+        return fallback;
+    char* end = nullptr;
+    const double number = std::strtod(value, &end);
+    return end != value ? number : fallback;
+}
+
+// The tune's length in seconds, from its file; 0 when it cannot be read.
+double tuneSecondsOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    const std::optional<MidiFile> tune = parseMidiFile(bytes);
+    return tune ? tune->durationSeconds() : 0.0;
+}
+
+// A first note that was not heard.
+constexpr double kUnmeasured = std::numeric_limits<double>::quiet_NaN();
+
+// Milliseconds, or "unmeasured".
+std::string millis(double seconds)
+{
+    char text[32];
+    if (std::isnan(seconds))
+        return "unmeasured";
+    const double ms = std::round(seconds * 1000);
+    std::snprintf(text, sizeof text, "%.0f ms", ms == 0 ? 0.0 : ms); // no "-0 ms"
+    return text;
+}
+
+// The waits around each finale, beyond the tune itself: the sound made ready ahead of it, its
+// last notes fading out, the idle program after it; and the floor's renders, about two seconds.
+constexpr double kReadyWait = 2.0;
+constexpr double kFadeWait = 3.0;
+constexpr double kIdleWait = 3.0;
+constexpr double kFloorSeconds = 2.0;
+// How many times the floor is rendered after each finale; the pair's floor is their median.
+constexpr int kFloorRenders = 3;
+
 // The finale as the game plays it after the players set up a contest: the sound made ready
 // ahead (FluidSound, as the player module holds it), then the player made at the contest's end.
 // Prints the SoundFont, the first note's delay beyond the tune's own rest for each finale, and
 // the memory: before anything was made ready, made ready, at the peak, after the last finale,
 // and FluidSynth's own program's peak for the same tune and SoundFont.
-int runFontChild(const std::string& tune, const std::string& wav, int finales)
+//
+// With playFor above 0 each finale is stopped after that many seconds of the tune. The peak
+// does not wait for the rest: it comes while the sound is made ready (the tune's instruments
+// loaded, and in an sf3 SoundFont decoded) and as the output starts. Checked before the finales
+// were cut short, by reading VmHWM in /proc/PID/status of these children every 250 ms through
+// two whole finales of each SoundFont installed here (FluidR3_GM, MuseScore_General_Full,
+// TimGM6mb): it grew by less than 0.1 MiB after the first second of play, in the first finale
+// and the second alike; the table prints whole MiB. FluidSynth's own program's peak, the
+// floor, still comes from rendering the whole tune. `make bench-full` plays whole finales.
+int runFontChild(const std::string& tune, const std::string& wav, int finales, double playFor)
 {
     FluidSound sound(defaultFluidPlayerOptions());
     sleepFor(0.5);
@@ -410,11 +497,11 @@ int runFontChild(const std::string& tune, const std::string& wav, int finales)
         ready = std::max(ready, residentMiB());
         double seconds = 0, firstSound = -1, fromStart = -1;
         const MediaPlayerFactory createPlayer = [&sound] { return sound.createPlayer(); };
-        if (!playFinale(held, createPlayer, tune, seconds, firstSound, fromStart)) {
+        if (!playFinale(held, createPlayer, tune, seconds, firstSound, fromStart, playFor)) {
             std::fprintf(stderr, "the finale could not play\n");
             return 1;
         }
-        sleepFor(3.0);
+        sleepFor(kFadeWait);
         firstNotes.push_back(fromStart);
     }
     const double after = residentMiB();
@@ -429,18 +516,37 @@ int runFontChild(const std::string& tune, const std::string& wav, int finales)
     const std::filesystem::path real = std::filesystem::canonical(font, error);
     std::printf("%s\n", error ? font.c_str() : real.filename().c_str());
     for (double note : firstNotes)
-        std::printf("%.6f ", note >= 0 && rest >= 0 ? note - rest : -1.0);
+        if (note >= 0 && rest >= 0)
+            std::printf("%.6f ", note - rest);
+        else
+            std::printf("- ");
     std::printf("\n%.3f %.3f %.3f %.3f %.3f\n", before, ready, peak, after, ownPeak);
     return 0;
 }
 
-// Runs runFontChild for each row whose SoundFonts are installed, and prints the table.
-void fontTable(const std::string& tune, const std::string& wav, const QString& folder)
+// Runs runFontChild for each row whose SoundFonts are installed, and prints each row as soon as
+// it is measured.
+void fontTable(const std::string& tune, const std::string& wav, const QString& folder, int finales,
+               double playFor, double tuneSeconds)
 {
-    constexpr int kFinales = 2;
-    std::printf("\nThe first note and the memory, for each SoundFont desktop (%d finales each, the "
-                "sound made ready ahead as the game does)\n",
-                kFinales);
+    const double played = playFor > 0 ? std::min(playFor, tuneSeconds) : tuneSeconds;
+    std::printf("\nThe first note and the memory, for each SoundFont desktop (%d finale%s each, ",
+                finales, finales == 1 ? "" : "s");
+    if (playFor > 0 && playFor < tuneSeconds)
+        std::printf("stopped after %.0f s of the %.1f s tune; ", playFor, tuneSeconds);
+    else
+        std::printf("the whole %.1f s tune; ", tuneSeconds);
+    std::printf("the sound made ready ahead as the game does)\n");
+    int installedRows = 0;
+    for (const FontRow& row : fontRows()) {
+        bool installed = true;
+        for (const std::string& file : row.files)
+            installed = installed && access(file.c_str(), R_OK) == 0;
+        installedRows += installed ? 1 : 0;
+    }
+    std::printf("playing %d finale%s for each of the %d desktops installed here (%s)...\n", finales,
+                finales == 1 ? "" : "s", installedRows,
+                about(installedRows * (1.5 + finales * (0.5 + played + kFadeWait))).c_str());
     std::printf("%-40s %-27s %13s  %s\n", "desktop (the SoundFont that plays)", "", "first notes",
                 "memory MiB: before, ready, peak, after; own peak; ratio");
     for (const FontRow& row : fontRows()) {
@@ -454,7 +560,8 @@ void fontTable(const std::string& tune, const std::string& wav, const QString& f
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const QStringList arguments = {QStringLiteral("--font-child"), QString::fromStdString(tune),
-                                       QString::fromStdString(wav), QString::number(kFinales)};
+                                       QString::fromStdString(wav), QString::number(finales),
+                                       QString::number(playFor)};
         if (row.files.empty()) {
             child.start(QCoreApplication::applicationFilePath(), arguments);
         } else {
@@ -479,7 +586,8 @@ void fontTable(const std::string& tune, const std::string& wav, const QString& f
             continue;
         QString notes;
         for (const QByteArray& note : lines[1].trimmed().split(' '))
-            notes += QStringLiteral("%1 ms ").arg(note.toDouble() * 1000, 0, 'f', 0);
+            notes += QString::fromStdString(millis(note == "-" ? kUnmeasured : note.toDouble())) +
+                     QLatin1Char(' ');
         double before = 0, ready = 0, peak = 0, after = 0, own = 0;
         std::sscanf(lines[2].constData(), "%lf %lf %lf %lf %lf", &before, &ready, &peak, &after,
                     &own);
@@ -493,6 +601,8 @@ void fontTable(const std::string& tune, const std::string& wav, const QString& f
                 "against FluidSynth's own program's peak (at most 1.1)");
 }
 
+// Plays the finales alternating with the floor, prints a line for each pair as soon as it is
+// measured, then the medians.
 int runChild(const std::string& tune, const std::string& wav, int finales)
 {
     // The game's way: players from the player module, which the game opens once its window is
@@ -520,7 +630,22 @@ int runChild(const std::string& tune, const std::string& wav, int finales)
     if (!linked)
         module.prepare();
     const std::string soundFont = firstExisting(options.soundFonts);
+    const double tuneSeconds = tuneSecondsOf(tune);
+    // Said before the memory is first read, so that the output's buffer is in every figure.
+    std::printf(
+        "\nThe finale's sound: %d finales of the %.1f s tune (blocks of %d frames x %d), each"
+        " followed by the floor:\nFluidSynth's own program rendering the same tune with"
+        " the same SoundFont to a file, %d times (their median)\nSoundFont: %s\n"
+        "Players: %s\n",
+        finales, tuneSeconds, options.periodSize, options.periods, kFloorRenders, soundFont.c_str(),
+        linked ? "the player linked into the bench, with the options asked for"
+               : "from the player module, opened ahead as the game opens it");
+    std::printf("playing %d finales alternating with the floor (%s)...\n", finales,
+                about(1 + finales * ((linked ? 0 : kReadyWait) + tuneSeconds + kFadeWait +
+                                     kIdleWait + kFloorSeconds))
+                    .c_str());
     Figures f;
+    std::vector<double> pairRatios;
     std::shared_ptr<MediaControl> held;
     sleepFor(1.0);
     f.rssBefore = residentMiB();
@@ -529,7 +654,7 @@ int runChild(const std::string& tune, const std::string& wav, int finales)
         // As the game does when a contest starts: the sound is made ready while it is played.
         if (!linked) {
             module.prepareSound(tune);
-            sleepFor(2.0);
+            sleepFor(kReadyWait);
         }
         const double cpuStart = processCpu();
         double firstSound = -1;
@@ -539,37 +664,80 @@ int runChild(const std::string& tune, const std::string& wav, int finales)
             return 1;
         }
         // The last notes fade out; then the program sits idle with the finished player held.
-        sleepFor(3.0);
+        sleepFor(kFadeWait);
         f.finaleCpu.push_back(processCpu() - cpuStart);
         const double idleStart = processCpu();
-        sleepFor(3.0);
-        f.idleCpuShare.push_back((processCpu() - idleStart) / 3.0);
+        sleepFor(kIdleWait);
+        f.idleCpuShare.push_back((processCpu() - idleStart) / kIdleWait);
         if (i == 0) {
             f.rssAfterOne = residentMiB();
             f.anonAfterOne = anonymousMiB();
         }
-        f.offlineCpu.push_back(offlineRenderCpu(soundFont, tune, wav));
+        // The floor, rendered a few times: a render lasts half a second, and one is either
+        // spared or caught by whatever else the machine runs then, where a finale lasts the
+        // tune and takes its share of both.
+        std::vector<double> floors;
+        for (int r = 0; r < kFloorRenders; ++r)
+            floors.push_back(offlineRenderCpu(soundFont, tune, wav));
+        f.offlineCpu.push_back(median(floors));
         const double silentStart = firstSoundInWav(wav, kSoundThreshold);
         if (firstSound >= 0 && silentStart >= 0)
             f.firstSound.push_back(firstSound - silentStart);
         if (firstSoundFromStart >= 0 && silentStart >= 0)
             f.firstSoundFromStart.push_back(firstSoundFromStart - silentStart);
         else
-            f.firstSoundFromStart.push_back(-1.0); // keeps the first finale first
+            f.firstSoundFromStart.push_back(kUnmeasured); // keeps the first finale first
+        const double game = f.finaleCpu.back();
+        const double floor = f.offlineCpu.back();
+        if (floor > 0)
+            pairRatios.push_back(game / floor);
+        std::printf("  finale %d: process CPU %.3f s, floor %.3f s, ratio %.2f; contest's end to "
+                    "the first note %s; idle after it %.2f%% of a core\n",
+                    i + 1, game, floor, floor > 0 ? game / floor : 0.0,
+                    millis(f.firstSoundFromStart.back()).c_str(), f.idleCpuShare.back() * 100);
     }
     f.rssAfterAll = residentMiB();
     f.anonAfterAll = anonymousMiB();
     std::vector<double> fromStart;
     for (double seconds : f.firstSoundFromStart)
-        if (seconds >= 0)
+        if (!std::isnan(seconds))
             fromStart.push_back(seconds);
-    std::printf("%s%s\n%.6f %.6f %.6f %.3f %.3f %.3f %.3f %.6f %d %d %.3f %.3f %.3f %.6f %.6f\n",
-                linked ? "(linked) " : "", soundFont.c_str(), median(f.finaleCpu),
-                median(f.offlineCpu), median(f.idleCpuShare), f.rssBefore, f.rssAfterOne,
-                f.rssAfterAll, f.tuneSeconds, f.firstSound.empty() ? -1.0 : median(f.firstSound),
-                options.periodSize, options.periods, f.anonBefore, f.anonAfterOne, f.anonAfterAll,
-                f.firstSoundFromStart.empty() ? -1.0 : f.firstSoundFromStart.front(),
-                fromStart.empty() ? -1.0 : median(fromStart));
+
+    const double finale = median(f.finaleCpu);
+    const double offline = median(f.offlineCpu);
+    const double idle = median(f.idleCpuShare);
+    const double before = f.rssBefore;
+    std::printf("%-44s %10s %10s %8s\n", "medians", "game", "floor", "ratio");
+    std::printf("%-44s %9.2fs %9.2fs %8.2f\n", "process CPU over a finale (vs offline render)",
+                finale, offline, offline > 0 ? finale / offline : 0.0);
+    if (pairRatios.size() > 1)
+        std::printf("%-44s %10s %10s %4.2f-%.2f\n", "  the ratio of each pair, lowest to highest",
+                    "", "", *std::min_element(pairRatios.begin(), pairRatios.end()),
+                    *std::max_element(pairRatios.begin(), pairRatios.end()));
+    std::printf("%-44s %9.2f%% %9.2f%% %8s\n", "CPU of a core, idle after the finale", idle * 100,
+                0.0, idle * 100 >= 0.005 ? "unbounded" : "-");
+    std::printf("%-44s %7.1fMiB %7.1fMiB %8.2f\n", "memory after one finale (vs before)",
+                f.rssAfterOne, before, f.rssAfterOne / before);
+    std::printf("%-44s %7.1fMiB %7.1fMiB %8.2f\n", "memory after all finales (vs before)",
+                f.rssAfterAll, before, f.rssAfterAll / before);
+    std::printf("%-44s %7.1fMiB %7.1fMiB %8.2f\n", "  of it anonymous, after one finale",
+                f.anonAfterOne, f.anonBefore, f.anonAfterOne / f.anonBefore);
+    std::printf("%-44s %7.1fMiB %7.1fMiB %8.2f\n", "  of it anonymous, after all finales",
+                f.anonAfterAll, f.anonBefore, f.anonAfterAll / f.anonBefore);
+    // Beyond the tune's own rest a first note may come out a few milliseconds below zero: the
+    // recording is dated to within a few milliseconds.
+    const auto printStart = [](const char* what, double value) {
+        std::printf("%-44s %10s\n", what, millis(value).c_str());
+    };
+    printStart("start of the tune to its first note, beyond",
+               f.firstSound.empty() ? kUnmeasured : median(f.firstSound));
+    std::printf("%-44s\n", "  the tune's own silent start (recorded)");
+    // From the moment the contest's last throw is scored: the player made, the tune read and
+    // started, and its first note at the sink.
+    printStart("contest's end to the first note, 1st finale", f.firstSoundFromStart.front());
+    printStart("contest's end to the first note, median",
+               fromStart.empty() ? kUnmeasured : median(fromStart));
+    std::printf("%-44s\n", "  beyond the tune's own silent start");
     return 0;
 }
 
@@ -577,22 +745,27 @@ int runChild(const std::string& tune, const std::string& wav, int finales)
 
 int main(int argc, char* argv[])
 {
+    // Each line reaches a file or a pipe as soon as it is printed, as it does a terminal.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // As the game does, so that the memory figures are the game's.
     vorlen::keepOneHeap();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 5 && args[1] == QLatin1String("--child"))
         return runChild(args[2].toStdString(), args[3].toStdString(), args[4].toInt());
-    if (args.size() == 5 && args[1] == QLatin1String("--font-child"))
-        return runFontChild(args[2].toStdString(), args[3].toStdString(), args[4].toInt());
+    if (args.size() == 6 && args[1] == QLatin1String("--font-child"))
+        return runFontChild(args[2].toStdString(), args[3].toStdString(), args[4].toInt(),
+                            args[5].toDouble());
 
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
         std::fprintf(stderr, "run under tests/support/with-pulse (make bench does)\n");
         return 2;
     }
-    const int finales = qEnvironmentVariableIsSet("VORLEN_BENCH_FINALES")
-                            ? std::max(1, qEnvironmentVariableIntValue("VORLEN_BENCH_FINALES"))
-                            : 10;
+    // `make bench`'s defaults; `make bench-full` asks for more.
+    const int finales = std::max(1, static_cast<int>(envNumber("VORLEN_BENCH_FINALES", 5)));
+    const int fontFinales =
+        std::max(1, static_cast<int>(envNumber("VORLEN_BENCH_FONT_FINALES", 1)));
+    const double fontSeconds = envNumber("VORLEN_BENCH_FONT_SECONDS", 4);
     QTemporaryDir dir;
     ContestState state;
     if (!dir.isValid() || !WriteTuneFile(state, dir.path() + QLatin1Char('/'))) {
@@ -602,8 +775,11 @@ int main(int argc, char* argv[])
     const std::string tune = QDir(dir.path()).filePath(TuneFileName).toStdString();
     const std::string wav = QDir(dir.path()).filePath(QStringLiteral("floor.wav")).toStdString();
 
+    // The child prints its figures itself, straight to this program's output, as it measures
+    // them.
+    std::fflush(stdout);
     QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--child"), QString::fromStdString(tune),
                  QString::fromStdString(wav), QString::number(finales)});
@@ -612,61 +788,6 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "the sound bench's child failed\n");
         return 1;
     }
-    double finale = 0, offline = 0, idle = 0, before = 0, afterOne = 0, afterAll = 0, seconds = 0;
-    double firstSound = 0;
-    int periodSize = 0, periods = 0;
-    double anonBefore = 0, anonAfterOne = 0, anonAfterAll = 0;
-    double firstFinaleFromStart = 0, fromStart = 0;
-    const QByteArray output = child.readAllStandardOutput();
-    QByteArray soundFont = output.left(output.indexOf('\n'));
-    const int soundFontLength = static_cast<int>(soundFont.size());
-    const bool linked = soundFont.startsWith("(linked) ");
-    if (linked)
-        soundFont = soundFont.mid(9);
-    if (std::sscanf(output.constData() + soundFontLength,
-                    "%lf %lf %lf %lf %lf %lf %lf %lf %d %d %lf %lf %lf %lf %lf", &finale, &offline,
-                    &idle, &before, &afterOne, &afterAll, &seconds, &firstSound, &periodSize,
-                    &periods, &anonBefore, &anonAfterOne, &anonAfterAll, &firstFinaleFromStart,
-                    &fromStart) != 15) {
-        std::fprintf(stderr, "the sound bench's child said: %s\n", output.constData());
-        return 1;
-    }
-
-    std::printf("\nThe finale's sound (%d finales of the %.1f s tune, alternating with the floor;"
-                " blocks of %d frames x %d)\nSoundFont: %s\nPlayers: %s\n",
-                finales, seconds, periodSize, periods, soundFont.constData(),
-                linked ? "the player linked into the bench, with the options asked for"
-                       : "from the player module, opened ahead as the game opens it");
-    std::printf("%-44s %10s %10s %8s\n", "", "game", "floor", "ratio");
-    std::printf("%-44s %9.2fs %9.2fs %8.2f\n", "process CPU over a finale (vs offline render)",
-                finale, offline, offline > 0 ? finale / offline : 0.0);
-    std::printf("%-44s %9.2f%% %9.2f%% %8s\n", "CPU of a core, idle after the finale", idle * 100,
-                0.0, idle * 100 >= 0.005 ? "unbounded" : "-");
-    std::printf("%-44s %7.1fMiB %7.1fMiB %8.2f\n", "memory after one finale (vs before)", afterOne,
-                before, afterOne / before);
-    std::printf("%-44s %7.1fMiB %7.1fMiB %8.2f\n", "memory after all finales (vs before)", afterAll,
-                before, afterAll / before);
-    std::printf("%-44s %7.1fMiB %7.1fMiB %8.2f\n", "  of it anonymous, after one finale",
-                anonAfterOne, anonBefore, anonAfterOne / anonBefore);
-    std::printf("%-44s %7.1fMiB %7.1fMiB %8.2f\n", "  of it anonymous, after all finales",
-                anonAfterAll, anonBefore, anonAfterAll / anonBefore);
-    if (firstSound >= 0)
-        std::printf("%-44s %8.0fms\n", "start of the tune to its first note, beyond",
-                    firstSound * 1000);
-    else
-        std::printf("%-44s %10s\n", "start of the tune to its first note, beyond", "unmeasured");
-    std::printf("%-44s\n", "  the tune's own silent start (recorded)");
-    // From the moment the contest's last throw is scored: the player made, the tune read and
-    // started, and its first note at the sink.
-    const auto printStart = [](const char* what, double value) {
-        if (value >= 0)
-            std::printf("%-44s %8.0fms\n", what, value * 1000);
-        else
-            std::printf("%-44s %10s\n", what, "unmeasured");
-    };
-    printStart("contest's end to the first note, 1st finale", firstFinaleFromStart);
-    printStart("contest's end to the first note, median", fromStart);
-    std::printf("%-44s\n", "  beyond the tune's own silent start");
 
     // What a finale would wait for besides, had the game not opened the player module ahead
     // (the sound switched on just before the contest's end): opening it in a fresh process.
@@ -678,9 +799,9 @@ int main(int argc, char* argv[])
             open.exitCode() == 0)
             opening.push_back(open.readAllStandardOutput().trimmed().toDouble());
     }
-    printStart("opening the player module, not opened ahead",
-               opening.empty() ? -1.0 : median(opening) / 1000.0);
+    std::printf("%-44s %10s\n", "opening the player module, not opened ahead",
+                millis(opening.empty() ? kUnmeasured : median(opening) / 1000).c_str());
 
-    fontTable(tune, wav, dir.path());
+    fontTable(tune, wav, dir.path(), fontFinales, fontSeconds, tuneSecondsOf(tune));
     return 0;
 }

@@ -16,8 +16,9 @@ with the machine's other programs), again one second later, and the shared libra
 mapped (/proc/PID/maps); and, once the program is ended, all the processor time it used, every
 thread's. Neither program is changed for the bench, nor told that it is measured.
 
-Printed: the medians of each figure, the ratios game/minimal, and the shared libraries the game
-maps at its title window beyond the minimal program's. Figures only: nothing is asserted.
+Printed: each pair's time to the first picture as soon as it is measured; then the medians of
+each figure, the ratios game/minimal, and the shared libraries the game maps at its title window
+beyond the minimal program's. Figures only: nothing is asserted.
 VORLEN_BENCH_PAIRS (9) sets how many pairs are started.
 """
 
@@ -146,6 +147,11 @@ def main():
         sys.exit("usage: startup_bench.py GAME MINIMAL")
     game, minimal = (os.path.abspath(p) for p in sys.argv[1:])
     pairs = max(1, int(os.environ.get("VORLEN_BENCH_PAIRS", "9")))
+    # Each line reaches a file or a pipe as soon as it is printed, as it does a terminal.
+    sys.stdout.reconfigure(line_buffering=True)
+    print(f"\nStart-up to the first window: starting the game and a minimal Qt window"
+          f" alternately, {pairs} pairs after one unmeasured start of each"
+          f" (about {max(5, 5 * round((pairs + 1) * 2.2 / 5))} s)...")
     bench = Bench()
     try:
         bench.run(game)
@@ -155,14 +161,16 @@ def main():
             order = (game, minimal) if pair % 2 == 0 else (minimal, game)
             for binary in order:
                 runs[binary].append(bench.run(binary))
+            print(f"  pair {pair + 1}: first picture in the window,"
+                  f" game {runs[game][-1]['drawn']:.1f} ms,"
+                  f" minimal {runs[minimal][-1]['drawn']:.1f} ms")
     finally:
         bench.close()
 
     def median(binary, key):
         return statistics.median(run[key] for run in runs[binary])
 
-    print(f"\nStart-up to the first window ({pairs} pairs started alternately on one Xvfb;"
-          " medians)")
+    print(f"medians of the {pairs} pairs, started alternately on one Xvfb")
     print(f"{'':44} {'game':>10} {'minimal':>10} {'ratio':>7}")
     rows = (("window mapped", "mapped", "ms"),
             ("first picture in the window", "drawn", "ms"),

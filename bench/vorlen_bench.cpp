@@ -55,6 +55,8 @@ void report(const char* what, int runs, const std::function<void()>& work)
 
 int main(int argc, char* argv[])
 {
+    // Each line reaches a file or a pipe as soon as it is printed, as it does a terminal.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     installFontSubstitutes();
