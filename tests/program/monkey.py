@@ -205,7 +205,13 @@ class Monkey:
             raise Fault("the game's windows are gone but it runs on: " +
                         process_state(process.pid))
         said = self.game.console_output()
-        recent = self.inputs[-3:]
+        # A quit may come a few inputs late: Alt+F4 goes through the window manager, and a menu
+        # entry chosen flashes before it acts, while the next inputs still go to the open menu.
+        recent = self.inputs[-5:]
+        for sent in reversed(self.inputs[:-5]):
+            if not recent[0].window.startswith("menu"):
+                break
+            recent.insert(0, sent)
         if "Sanitizer" in said or "runtime error" in said:
             raise Fault("the sanitizers reported on the game:\n" + said)
         if process.returncode != 0:
