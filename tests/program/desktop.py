@@ -184,15 +184,19 @@ class Desktop:
 
     def windows(self, pid):
         """The windows of process `pid` that are on the screen, oldest first. Under a window
-        manager a program's window lies in the manager's frame, one level down; the frame may
-        be another program's window (GNOME's window manager draws its frames in a process of
-        their own from version 44 on), so the frame is looked into whoever owns it."""
+        manager a program's window lies in the manager's frame, one or two levels down; the
+        frame may be another program's window (GNOME's window manager draws its frames in a
+        process of their own from version 44 on), so the frame is looked into whoever owns
+        it."""
         found = []
         for window in self.root.query_tree().children:
             try:
                 if window.get_attributes().map_state != X.IsViewable:
                     continue
-                inner = [window] + list(window.query_tree().children)
+                inner = [window]
+                for child in window.query_tree().children:
+                    # A frame drawn by a toolkit may hold the program's window a level deeper.
+                    inner += [child] + list(child.query_tree().children)
             except xerror.XError:
                 continue  # the window has gone meanwhile
             for candidate in inner:

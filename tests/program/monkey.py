@@ -42,7 +42,7 @@ from Xlib import error as xerror
 from Xlib.ext import xtest
 
 from accessibility import (AccessibilityBus, AnnouncementWatch, Atspi, FocusWatch, pump_events,
-                           stop_group, walk)
+                           stop_group, wait_until, walk)
 from desktop import GAME_CAPTION, Desktop, Game, process_state, start_window_manager
 
 # How long the game may take to answer an input.
@@ -153,7 +153,11 @@ class Monkey:
         """Starts the game and waits until its title window is up and on the bus."""
         self.game = Game(self.binary, desktop=self.desktop, env=self.bus.env)
         self.app = self.bus.application(self.game.process)
-        self.title = self.game.wait_for_window("")
+        # The title window is the game's first: found as the one window it shows, whatever
+        # name a window manager reads on its blank bar.
+        self.title = wait_until(lambda: next(iter(self.desktop.windows(self.game.process.pid)),
+                                             None),
+                                "the title window on the screen", timeout=60)
         self.arena = None
         self.found = None
         self.contest = Contest()
