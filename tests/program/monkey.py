@@ -438,8 +438,13 @@ class Monkey:
         opened = any(i.kind == "click" and "right" in str(i.what) or i.what in self.MENU_OPENERS
                      for i in recent)
         moved = any(i.what in self.FOCUS_MOVERS for i in recent)
+        # The window manager may give the game window back its activation a moment after a
+        # window of its own closed (the rules, by Escape): a key meant for that window then
+        # presses the game window's focused button, which may be the quit button.
+        told = [i.focus for i in recent if i.focus is not None]
+        on_quit_button = bool(told) and told[-1] == "Avluta programmet"
         if sent.kind == "key" and sent.what in ("space", "Return"):
-            sent.may_quit = sent.may_quit or opened or moved
+            sent.may_quit = sent.may_quit or opened or moved or on_quit_button
         elif sent.kind == "click" and sent.what[0] == "left" and opened:
             sent.may_quit = True
 
