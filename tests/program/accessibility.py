@@ -18,7 +18,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
 
 PRIVATE_BUS_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "private-bus.conf")
@@ -58,6 +58,11 @@ class AccessibilityBus:
         # A call waits for its answer as long as D-Bus lets it (25 s), not the library's 0.8 s:
         # on a busy machine the game may take longer than that to answer, and still answers.
         Atspi.set_timeout(-1, -1)
+        # The registry's key handling is asked directly (see keys_let_go); libatspi has no call
+        # for it.
+        self._registry = Gio.DBusConnection.new_for_address_sync(
+            self.a11y_address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+            Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
 
     def _bus_ready(self):
         reply = subprocess.run(
@@ -71,12 +76,53 @@ class AccessibilityBus:
         return True
 
     def close(self):
+        try:
+            self._registry.close_sync(None)
+        except GLib.Error:
+            pass  # the bus has gone already
         # The launcher stops the accessibility bus and the registry it started.
         stop_group(self.launcher)
         try:
             os.kill(self.daemon, signal.SIGTERM)
         except ProcessLookupError:
             pass
+
+    def keys_let_go(self, app):
+        """Returns once the program of `app` has let go the keys it has read, to its windows.
+
+        While anything listens for events on the accessibility bus (a screen reader does, and
+        so does a test that watches the focus or the announcements), Qt holds back every key
+        its windows get and asks the registry whether a listener takes it; the key goes on
+        only once the registry has answered, or 100 ms later without an answer, and the keys
+        after it wait behind it. The program answers a ping meanwhile. The registry answers
+        these questions when it has nothing else to do, and a registry busy with the display
+        (it looks at the pointer after every event it gets from it) answers late: a key then
+        reaches its window after inputs sent later, a click before it, or a focus that has
+        moved since.
+
+        Call it once the program has answered a ping after the keys, so that it has read
+        them. Messages on the bus keep their order from each sender, and the registry answers
+        its key questions in the order they came: a question to the program comes back after
+        it has sent its questions about those keys; one to the registry's key handling after
+        the registry has answered them; one more to the program after the program has had
+        those answers and handed the keys on, and a last one after its windows have taken
+        them."""
+        self._ask(app)
+        try:
+            self._registry.call_sync(
+                "org.a11y.atspi.Registry", "/org/a11y/atspi/registry/deviceeventcontroller",
+                "org.a11y.atspi.DeviceEventController", "GetKeystrokeListeners", None, None,
+                Gio.DBusCallFlags.NONE, -1, None)
+        except GLib.Error as error:
+            raise AssertionError(f"the accessibility registry did not answer: {error.message}")
+        self._ask(app)
+        self._ask(app)
+
+    @staticmethod
+    def _ask(app):
+        """A question to the program itself, answered from its event loop."""
+        app.clear_cache()
+        app.get_state_set()
 
     def application(self, process, timeout=120):
         """The accessible application of the process (a Popen), once it is on the bus. A

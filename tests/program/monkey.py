@@ -6,10 +6,10 @@ The game runs as players run it: on a private display under GNOME's window manag
 decides the active window and closes it on Alt+F4), on the accessibility bus, where the game's
 state is read the way a screen reader reads it, and with the private sound server of
 tests/support/with-pulse in front of the command. Before each input the game has taken the one
-before (it has answered a ping); an input is drawn from the seed and sent to whichever of the
-game's windows is active. The same seed draws the same random numbers at every step, so a run
-with it sends the same inputs as long as the game answers them alike; the dice are the game's
-own.
+before (it has answered a ping, and Qt's accessibility bridge has let go the keys it held back
+for the registry); an input is drawn from the seed and sent to whichever of the game's windows
+is active. The same seed draws the same random numbers at every step, so a run with it sends
+the same inputs as long as the game answers them alike; the dice are the game's own.
 
 What it weighs: a player mostly presses the focused button (Space or Enter), so contests are
 played to their end and the finale is reached; names are typed into the name dialogs; Escape
@@ -336,7 +336,7 @@ class Monkey:
         self.may_have_quit(sent)
         self.send(window, sent)
         self.counts[sent.label()] += 1
-        if self.answered():
+        if self.answered(sent):
             return
         try:
             self.check()
@@ -475,18 +475,19 @@ class Monkey:
             xtest.fake_input(desktop.x, X.ButtonRelease, code)
             desktop.x.sync()
 
-    def answered(self):
-        """Waits until the game has taken the input (it answers a ping after it). True when
-        the game has ended instead (and has been started again)."""
+    def answered(self, sent):
+        """Waits until the game has taken the input: it answers a ping after it, and has let
+        go the keys that its accessibility bridge held back. True when the game has ended
+        instead (and has been started again)."""
         process = self.game.process
         if process.poll() is not None:
             self.ended()
             return True
         target = self.arena if self.arena in self.desktop.windows(process.pid) else self.title
         try:
-            # The game answers a ping as it reads it from the display, and hands a key it read
+            # The game answers a ping as it reads it from the display, and hands a click it read
             # before to its window a moment later, in the same turn of its event loop: the
-            # answer to a second ping comes once that turn is over and the key taken.
+            # answer to a second ping comes once that turn is over and the click taken.
             self.desktop.ping(target, timeout=ANSWER_LIMIT)
             self.desktop.ping(target, timeout=ANSWER_LIMIT)
         except AssertionError:
@@ -498,6 +499,17 @@ class Monkey:
         if process.poll() is not None:
             self.ended()
             return True
+        if sent.kind != "click":
+            # A key goes on to its window only once the accessibility registry has answered
+            # for it, which may be after the pings (keys_let_go). Without this wait a key held
+            # back reached the game inputs later, after a click or a focus move the monkey
+            # had seen, and pressed "Avluta programmet" with no input that quits it.
+            try:
+                self.bus.keys_let_go(self.app)
+            except GLib.Error:
+                # The game has left the accessibility bus: it is ending, which must be a quit.
+                self.ended()
+                return True
         return False
 
     # ---- the rules' invariants ----------------------------------------------------------
