@@ -122,9 +122,13 @@ class Contest:
 
 
 class Monkey:
-    def __init__(self, binary, seed, say=print, sound_server=None):
+    def __init__(self, binary, seed, say=print, sound_server=None, pace=0):
         self.binary = binary
         self.seed = seed
+        # The least time from one input to the next, in seconds: a player's hands, which press
+        # a few keys a second however fast the game answers. 0 sends each input as soon as the
+        # game has taken the last.
+        self.pace = pace
         self.say = say
         self.inputs = []
         self.counts = collections.Counter()
@@ -664,10 +668,15 @@ class Monkey:
         started = time.monotonic()
         if self.game is None:
             self.start()
+        due = started
         while len(self.inputs) < min_inputs or self.finales < min_finales:
-            if time.monotonic() - started > seconds:
+            now = time.monotonic()
+            if now - started > seconds:
                 raise Fault(f"{len(self.inputs)} inputs and {self.finales} finales in {seconds} s; "
                             f"wanted {min_inputs} and {min_finales}")
+            if now < due:
+                time.sleep(due - now)
+            due = time.monotonic() + self.pace
             self.step()
             if len(self.inputs) % 500 == 0:
                 self.say(f"{len(self.inputs)} inputs, {self.throws} throws told, "

@@ -16,6 +16,10 @@ BINARY = os.environ.get("VORLEN_BINARY", "")
 SEED = int(os.environ.get("VORLEN_MONKEY_SEED", "1952"))
 # Enough inputs to go on through the finale's tune; the sanitizer build sends fewer a second.
 INPUTS = int(os.environ.get("VORLEN_MONKEY_INPUTS", "300"))
+# A quick player's hands: twenty inputs a second at most. The finale's tune lasts as long as
+# it lasts, so a faster monkey only sends more inputs that do nothing through it, each read
+# back over the accessibility bus, and keeps a core busy that the rest of the suite wants.
+PACE = float(os.environ.get("VORLEN_MONKEY_PACE", "0.05"))
 # The time a run may take to reach its finale, on a loaded machine and in the sanitizer build.
 SECONDS = float(os.environ.get("VORLEN_MONKEY_SECONDS", "400"))
 
@@ -23,7 +27,7 @@ SECONDS = float(os.environ.get("VORLEN_MONKEY_SECONDS", "400"))
 class MonkeyTest(unittest.TestCase):
     def test_careless_play_keeps_the_rules(self):
         started = time.monotonic()
-        monkey = Monkey(BINARY, SEED, say=lambda line: print(line, file=sys.stderr, flush=True))
+        monkey = Monkey(BINARY, SEED, pace=PACE, say=lambda line: print(line, file=sys.stderr, flush=True))
         try:
             monkey.run(min_inputs=INPUTS, min_finales=1, seconds=SECONDS)
         except BaseException:
