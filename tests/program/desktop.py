@@ -210,6 +210,32 @@ class Desktop:
                     found.append(candidate.id)
         return found
 
+    def windows_in_any_state(self, pid):
+        """Every window of process `pid` below the root, framed or not, with its map state
+        (viewable, unviewable: mapped in a frame not on the screen, or unmapped): for a
+        failure's message."""
+        states = {X.IsViewable: "viewable", X.IsUnviewable: "unviewable",
+                  X.IsUnmapped: "unmapped"}
+        found = []
+        pending = [(self.root, 0)]
+        while pending:
+            window, depth = pending.pop()
+            try:
+                children = window.query_tree().children
+            except xerror.XError:
+                continue
+            for child in children:
+                try:
+                    owner = self._property(child, "_NET_WM_PID", Xatom.CARDINAL)
+                    if owner is not None and len(owner) and owner[0] == pid:
+                        found.append(f"{child.id:#x} {self.name_of(child.id)!r} "
+                                     f"{states.get(child.get_attributes().map_state, '?')}")
+                except xerror.XError:
+                    continue
+                if depth < 2:
+                    pending.append((child, depth + 1))
+        return ", ".join(found) or "none"
+
     def name_of(self, window):
         window = self.x.create_resource_object("window", window)
         name = self._property(window, "_NET_WM_NAME", self.atoms["UTF8_STRING"])

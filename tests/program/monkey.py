@@ -47,6 +47,9 @@ from desktop import GAME_CAPTION, Desktop, Game, process_state, start_window_man
 
 # How long the game may take to answer an input.
 ANSWER_LIMIT = 10
+# How long the window manager may take to put a window the game has shown on the screen, as
+# long as the game itself answers: as long as the first window may take (Monkey.start).
+SHOW_LIMIT = 60
 
 ONES = {1: 10, 2: 50, 3: 200, 4: 500, 5: 2000, 6: 3000}
 SIXES = {1: 10, 2: 50, 3: 300, 4: 1000, 5: 2000, 6: 3000}
@@ -294,17 +297,47 @@ class Monkey:
 
     def shown_windows(self):
         """The game's windows on the screen, once there is one (between the title window and
-        the game window, for a moment, neither is shown); none when the game has ended."""
+        the game window, for a moment, neither is shown); none when the game has ended.
+
+        A window the game shows is on the screen only once the window manager has framed it,
+        and GNOME's window manager of Debian 13 draws its frames in a process of its own, which
+        a loaded machine may keep waiting: the game must answer within ANSWER_LIMIT, the window
+        manager may take up to SHOW_LIMIT."""
         process = self.game.process
-        deadline = time.monotonic() + ANSWER_LIMIT
+        started = time.monotonic()
+        answered = False
         while True:
             windows = self.desktop.windows(process.pid)
             if windows or process.poll() is not None:
                 return windows
-            if time.monotonic() > deadline:
-                raise Fault(f"the game shows no window for {ANSWER_LIMIT} s and runs on: " +
+            waited = time.monotonic() - started
+            if waited > ANSWER_LIMIT and not answered:
+                self.answers_on_the_bus()
+                answered = True
+            if waited > SHOW_LIMIT:
+                raise Fault(f"the game answers, but none of its windows has been on the screen "
+                            f"for {SHOW_LIMIT} s; its windows: "
+                            f"{self.desktop.windows_in_any_state(process.pid)}; it runs on: " +
                             process_state(process.pid))
             time.sleep(0.02)
+
+    def answers_on_the_bus(self):
+        """Fails unless the game answers a question on the accessibility bus (from its event
+        loop) within ANSWER_LIMIT."""
+        asked = time.monotonic()
+        try:
+            self.app.clear_cache()
+            self.app.get_state_set()
+        except GLib.Error as error:
+            if self.game.process.poll() is not None:
+                return
+            raise Fault(f"the game shows no window and does not answer on the accessibility "
+                        f"bus ({error.message}); it runs on: " +
+                        process_state(self.game.process.pid))
+        took = time.monotonic() - asked
+        if took > ANSWER_LIMIT:
+            raise Fault(f"the game shows no window and took {took:.0f} s to answer on the "
+                        f"accessibility bus")
 
     def on_exiter(self):
         """Whether "Avluta programmet" has the keyboard focus: Space and Enter then quit."""
