@@ -150,6 +150,19 @@ def start_window_manager(desktop, env, folder):
         time.sleep(0.1)
 
 
+def stop_helper(process, grace=10):
+    """Ends a program a test started to serve it (a display, a sound recorder): asks it to
+    end, and makes it end if it still lingers after `grace` seconds. How such a program ends is
+    nothing a test checks; beside busy loops on both cores, a display and a recorder were each
+    seen still there 10 s after they were asked."""
+    process.terminate()
+    try:
+        process.communicate(timeout=grace)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.communicate(timeout=grace)
+
+
 class Desktop:
     def __init__(self, width=1024, height=768):
         self.folder = tempfile.mkdtemp(prefix="vorlen-desktop-")
@@ -167,8 +180,7 @@ class Desktop:
 
     def close(self):
         self.x.close()
-        self.xvfb.terminate()
-        self.xvfb.wait(timeout=10)
+        stop_helper(self.xvfb)
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def run(self, *args, check=True):

@@ -20,7 +20,7 @@ import unittest
 
 import mido
 
-from desktop import EXITER, PLAYER_BOX, STANDING_1, Game
+from desktop import EXITER, PLAYER_BOX, STANDING_1, Game, stop_helper
 
 BINARY = os.environ.get("VORLEN_BINARY", "")
 SHOTS = os.environ.get("VORLEN_SHOTS", "")
@@ -132,9 +132,9 @@ class Listening:
                     raw.write(chunk)
                     got += len(chunk)
         finally:
-            recorder.terminate()
-            recorder.wait(timeout=10)
-            recorder.stdout.close()
+            # The recording is made: what the recorder has written since is read and dropped
+            # until it has gone, so that a full pipe cannot hold it.
+            stop_helper(recorder)
         return path, got
 
     def hear_the_tune(self, name, seconds=10):
