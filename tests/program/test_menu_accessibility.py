@@ -38,6 +38,13 @@ class MenuAccessibilityTest(unittest.TestCase):
         for way in ("shift+F10", "Menu"):
             self.watch.clear()
             self.desktop.key(way)
+            # The menu takes the arrows only once it is open: Qt holds the key that opens it
+            # for the accessibility registry, and hands arrows sent meanwhile on after it, to
+            # the button that had the focus when they came. Once the game has read the key (it
+            # answers pings after it), keys_let_go waits until it has let the key go.
+            self.desktop.ping(arena)
+            self.desktop.ping(arena)
+            self.bus.keys_let_go(app)
             self.desktop.key("Down", "Down", "Down", "Down")
             heard = self.watch.wait_for(4, f"the menu's entries after {way}", role="menu item")
             print(f"\nThe context menu opened with {way}, as a screen reader hears it:")
