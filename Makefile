@@ -42,8 +42,10 @@ build-asan: deps $(ASAN_BUILD)/build.ninja
 run: build
 	$(BUILD)/app/vorlen
 
+# CTEST_ARGS picks tests as ctest does (-R, -L, -LE...); scripts/test-all runs the plain suite in
+# two such parts.
 test-plain: build
-	cd $(BUILD) && $(CURDIR)/tests/support/ctest-run --output-on-failure -j $(TEST_JOBS)
+	cd $(BUILD) && $(CURDIR)/tests/support/ctest-run --output-on-failure -j $(TEST_JOBS) $(CTEST_ARGS)
 
 # The suite again with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails it,
 # a leak at the game's end too. The checks that run none of the game's code (label
