@@ -5,7 +5,11 @@ a contest of one player to its end, then a round of two players.
 
 Each throw's result is heard once, right after the throw, whoever throws next; the end of the
 contest is heard with its winner while "Tävlingen klar !" shows. A process of its own: libatspi
-keeps to the first accessibility bus it meets (see accessibility.py)."""
+keeps to the first accessibility bus it meets (see accessibility.py).
+
+The finale plays a short tune of the player's own (a tune file that is there is played as it is),
+so that the row waits six seconds for the end of the tune, not the game's 27: what is said after
+the tune is the same."""
 
 import os
 import re
@@ -14,9 +18,11 @@ import unittest
 from accessibility import AccessibilityBus
 from desktop import Desktop, Game
 from screen_reader import OrcaIsRunning, ScreenReader
+from test_fault_matrix import short_tune
 
 BINARY = os.environ.get("VORLEN_BINARY", "")
 SHOTS = os.environ.get("VORLEN_SHOTS", "")
+TUNE_SECONDS = 6
 
 # What a throw gave: "Åsa fick 300 poäng: 1, 1, 6, 3, 4, 2. Totalt 510."
 THROW = re.compile(r"(\w*) fick (\d+) poäng: ([1-6](?:, [1-6]){5})\. Totalt (\d+)\.")
@@ -108,6 +114,8 @@ class ScreenReaderTest(unittest.TestCase):
                     print(f"    {utterance!r}")
 
     def play(self):
+        with open(self.game.tune_file(), "wb") as f:
+            f.write(short_tune(TUNE_SECONDS))
         for i, (moment, keys, expected) in enumerate(SOLO_START):
             self.act(moment, keys, expected, mark=0 if i == 0 else None)
 
