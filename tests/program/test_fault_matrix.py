@@ -125,13 +125,16 @@ class FinaleRow(sound.Listening, unittest.TestCase):
     def tearDown(self):
         self.game.close(self)
 
-    def reach_finale(self, tune=None):
+    def reach_finale(self, tune=None, heard=False):
         """Plays a one-player contest to its end, with the given bytes as an existing tune file
-        (None: the program writes its own). Returns the moment the finale was seen."""
+        (None: the program writes its own). Returns the moment the finale was seen. A row that
+        is to hear the tune (heard) first lets the game make its sound ready."""
         if tune is not None:
             with open(self.game.tune_file(), "wb") as f:
                 f.write(tune)
         self.game.open_game_window()
+        if heard:
+            self.wait_for_the_sound()
         self.game.remember_empty_places()
         self.game.start_contest("Vinnare")
         self.game.play_until_the_end()
@@ -227,7 +230,7 @@ class NoSoundServer(FinaleRow):
 
 class SoundServerKilled(FinaleRow):
     def test_the_finale_still_ends(self):
-        seen = self.reach_finale()
+        seen = self.reach_finale(heard=True)
         self.hear_the_tune("before")
         os.kill(sound_server_pid(), signal.SIGKILL)
         killed = time.monotonic() - seen
@@ -245,7 +248,7 @@ class SoundServerKilled(FinaleRow):
 
 class QuittingDuringTheFinale(FinaleRow):
     def during_the_tune(self, end, statuses):
-        self.reach_finale()
+        self.reach_finale(heard=True)
         level = self.hear_the_tune("before")
         print(f"\nthe tune before the end: RMS {level:.4f}", flush=True)
         asked = time.monotonic()
@@ -324,7 +327,7 @@ class DifferentTuneFile(FinaleRow):
     def test_it_plays_for_its_own_length(self):
         seconds = 6.0
         other = short_tune(seconds)
-        seen = self.reach_finale(tune=other)
+        seen = self.reach_finale(tune=other, heard=True)
         level = self.hear_the_tune("finale")
         print(f"\nthe player's own tune: RMS {level:.4f}", flush=True)
         held, _ = self.wait_for_the_end_of(seen, limit=seconds * 1.25 + 3 + 8)

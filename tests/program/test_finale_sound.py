@@ -78,9 +78,38 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def sound_made_ready(pid):
+    """Whether the game's sound thread has made the sound ready: it is there, asleep, and has
+    used no processor time between two looks."""
+    def looks():
+        for task in os.listdir(f"/proc/{pid}/task"):
+            try:
+                with open(f"/proc/{pid}/task/{task}/stat") as stat:
+                    fields = stat.read().rsplit(")", 1)
+                if fields[0].endswith("(vorlen-sound"):
+                    rest = fields[1].split()
+                    return rest[0], int(rest[11]) + int(rest[12])
+            except OSError:
+                continue
+        return None
+    first = looks()
+    time.sleep(0.3)
+    second = looks()
+    return first is not None and first == second and first[0] == "S"
+
+
 class Listening:
     """What a test case hears from the private sound server's sink, for the game it runs
     (self.game)."""
+
+    def wait_for_the_sound(self):
+        """Waits until the game has made its sound ready, as players setting up a contest give
+        it the time to. The game makes it ready at a low priority, and when a contest ends
+        before that, loads the SoundFont for the finale itself: beside busy loops, under the
+        sanitizers, a quick contest's finale was once not heard in the ten seconds a row
+        listens."""
+        self.game.wait_until(lambda: sound_made_ready(self.game.process.pid),
+                             "the sound is made ready", timeout=180)
 
     def record(self, seconds, name):
         """The RMS of the next `seconds` of what the sink plays. The null sink runs behind the
@@ -154,6 +183,7 @@ class FinaleSoundTest(Listening, unittest.TestCase):
         self.assertIn("PULSE_SERVER", os.environ, "run under tests/support/with-pulse")
         self.game = Game(BINARY, SHOTS)
         self.game.open_game_window()
+        self.wait_for_the_sound()
         self.game.remember_empty_places()
         self.game.start_contest("Vinnare")
 

@@ -25,6 +25,7 @@ import wave
 
 import test_fault_matrix as faults
 from desktop import FINALE_BOX, PLAYER, Game
+from test_finale_sound import sound_made_ready
 
 BINARY = os.environ.get("VORLEN_BINARY", "")
 SHOTS = os.environ.get("VORLEN_SHOTS", "")
@@ -184,26 +185,6 @@ def open_soundfonts(pid):
         if target.endswith((".sf2", ".sf3")):
             found.add(target)
     return found
-
-
-def sound_made_ready(pid):
-    """Whether the game's sound thread has made the sound ready: it is there, asleep, and has
-    used no processor time between two looks."""
-    def looks():
-        for task in os.listdir(f"/proc/{pid}/task"):
-            try:
-                with open(f"/proc/{pid}/task/{task}/stat") as stat:
-                    fields = stat.read().rsplit(")", 1)
-                if fields[0].endswith("(vorlen-sound"):
-                    rest = fields[1].split()
-                    return rest[0], int(rest[11]) + int(rest[12])
-            except OSError:
-                continue
-        return None
-    first = looks()
-    time.sleep(0.3)
-    second = looks()
-    return first is not None and first == second and first[0] == "S"
 
 
 class SoundFontRow(unittest.TestCase):
