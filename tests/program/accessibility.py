@@ -50,7 +50,9 @@ class AccessibilityBus:
             ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
-        wait_until(self._bus_ready, "the accessibility bus to start", timeout=30)
+        self._bus_reply = "no answer yet"
+        wait_until(self._bus_ready, "the accessibility bus to start", timeout=90,
+                   seen=lambda: self._bus_reply)
         # This process reads the tree at the address the launcher gave: libatspi would
         # otherwise ask the session bus again on its first call, and a busy machine could
         # leave that question unanswered long enough for it to give up for good.
@@ -65,10 +67,14 @@ class AccessibilityBus:
             Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
 
     def _bus_ready(self):
+        # Until the launcher has its name on the session bus, the bus answers at once that
+        # there is no such name; from then on the launcher answers once the bus it starts is
+        # up, which on a loaded machine took longer than ten seconds: its answer is waited for.
         reply = subprocess.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-             "org.a11y.Bus.GetAddress"],
-            env=self.env, capture_output=True, text=True, timeout=10)
+            ["dbus-send", "--session", "--print-reply", "--reply-timeout=60000",
+             "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+            env=self.env, capture_output=True, text=True, timeout=70)
+        self._bus_reply = (reply.stdout + reply.stderr).strip() or f"status {reply.returncode}"
         found = re.search(r'string "(unix:[^"]+)"', reply.stdout)
         if reply.returncode != 0 or not found:
             return False
