@@ -26,12 +26,25 @@ namespace {
 
 // Long enough for the whole tune even when the sink runs slow and stalls at its start.
 constexpr int kPlayDeadlineMs = static_cast<int>(kTwoTempoTuneSeconds * 2000) + 10000;
-// A released note and its reverb fade within about a second; a held one never does.
-constexpr int kFadeDeadlineMs = 4000;
+// A released note and its reverb fade within about a second of sound; a held one never does.
+constexpr int kFadeMs = 4000;
+constexpr int kWindowMs = 300;
 
 bool silent(double level)
 {
     return level >= 0.0 && level < kSilent;
+}
+
+// Whether the sink falls silent within kFadeMs of the sound it plays, heard in windows of
+// kWindowMs; `last` gets the last window's level. Counted in sound, not in time: on a loaded
+// machine the sink runs behind the clock, and starting each recording takes a while.
+bool fadesOut(double& last)
+{
+    for (int heard = 0; heard < kFadeMs; heard += kWindowMs) {
+        if (silent(last = soundLevel(kWindowMs)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -206,8 +219,7 @@ void TestFluidPlayer::stopMidTuneKeepsThePosition()
     // The released note and its reverb fade out. A held piano note would still measure about
     // 18 here, and for as long as it is held.
     double afterStop = -1.0;
-    QVERIFY2(waitUntil([&] { return silent(afterStop = soundLevel(300)); }, kFadeDeadlineMs),
-             qPrintable(QString::number(afterStop)));
+    QVERIFY2(fadesOut(afterStop), qPrintable(QString::number(afterStop)));
 
     const double stoppedAt = p.now();
     QVERIFY(stoppedAt > 0.3);
@@ -254,8 +266,7 @@ void TestFluidPlayer::releasingMidTuneIsSafe()
 
     // No note left hanging: the sink falls silent once the last reverb has faded.
     double afterRelease = -1.0;
-    QVERIFY2(waitUntil([&] { return silent(afterRelease = soundLevel(300)); }, kFadeDeadlineMs),
-             qPrintable(QString::number(afterRelease)));
+    QVERIFY2(fadesOut(afterRelease), qPrintable(QString::number(afterRelease)));
 
     Player after = makePlayer();
     QVERIFY(after.control);
