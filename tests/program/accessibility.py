@@ -46,13 +46,20 @@ class AccessibilityBus:
         # session bus goes. Told to launch at once, it starts the bus whatever the desktop's
         # settings say; that is the one argument every launcher takes (the one of at-spi2-core
         # 2.62 refuses its older "--a11y=1" and ends at once).
-        self.launcher = subprocess.Popen(
-            ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
-        self._bus_reply = "no answer yet"
-        wait_until(self._bus_ready, "the accessibility bus to start", timeout=90,
-                   seen=lambda: self._bus_reply)
+        self.launcher = None
+        self._registry = None
+        try:
+            self.launcher = subprocess.Popen(
+                ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                start_new_session=True)
+            self._bus_reply = "no answer yet"
+            wait_until(self._bus_ready, "the accessibility bus to start", timeout=90,
+                       seen=lambda: self._bus_reply)
+        except BaseException:
+            # A bus that never came up leaves no daemon of ours behind.
+            self.close()
+            raise
         # This process reads the tree at the address the launcher gave: libatspi would
         # otherwise ask the session bus again on its first call, and a busy machine could
         # leave that question unanswered long enough for it to give up for good.
@@ -82,12 +89,14 @@ class AccessibilityBus:
         return True
 
     def close(self):
-        try:
-            self._registry.close_sync(None)
-        except GLib.Error:
-            pass  # the bus has gone already
+        if self._registry is not None:
+            try:
+                self._registry.close_sync(None)
+            except GLib.Error:
+                pass  # the bus has gone already
         # The launcher stops the accessibility bus and the registry it started.
-        stop_group(self.launcher)
+        if self.launcher is not None:
+            stop_group(self.launcher)
         try:
             os.kill(self.daemon, signal.SIGTERM)
         except ProcessLookupError:
