@@ -98,18 +98,21 @@ def sound_made_ready(pid):
     return first is not None and first == second and first[0] == "S"
 
 
+def wait_for_the_sound(game):
+    """Waits until `game` has made its sound ready, as players setting up a contest give it the
+    time to. The game makes it ready at a low priority, and when a contest ends before that,
+    loads the SoundFont for the finale itself: beside busy loops, under the sanitizers, a quick
+    contest's finale was once not heard in the ten seconds a row listens."""
+    game.wait_until(lambda: sound_made_ready(game.process.pid), "the sound is made ready",
+                    timeout=180)
+
+
 class Listening:
     """What a test case hears from the private sound server's sink, for the game it runs
     (self.game)."""
 
     def wait_for_the_sound(self):
-        """Waits until the game has made its sound ready, as players setting up a contest give
-        it the time to. The game makes it ready at a low priority, and when a contest ends
-        before that, loads the SoundFont for the finale itself: beside busy loops, under the
-        sanitizers, a quick contest's finale was once not heard in the ten seconds a row
-        listens."""
-        self.game.wait_until(lambda: sound_made_ready(self.game.process.pid),
-                             "the sound is made ready", timeout=180)
+        wait_for_the_sound(self.game)
 
     def record(self, seconds, name):
         """The RMS of the next `seconds` of what the sink plays. The null sink runs behind the

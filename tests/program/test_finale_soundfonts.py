@@ -25,7 +25,7 @@ import wave
 
 import test_fault_matrix as faults
 from desktop import FINALE_BOX, PLAYER, Game
-from test_finale_sound import sound_made_ready
+from test_finale_sound import wait_for_the_sound
 
 BINARY = os.environ.get("VORLEN_BINARY", "")
 SHOTS = os.environ.get("VORLEN_SHOTS", "")
@@ -216,8 +216,7 @@ class SoundFontRow(unittest.TestCase):
         shown = memory_mib(game.process.pid, "VmRSS")
         # The players set up a contest while the game makes its sound ready; here the contest
         # waits for it, so that a loaded machine cannot end it first.
-        game.wait_until(lambda: sound_made_ready(game.process.pid), "the sound is made ready",
-                        timeout=180)
+        wait_for_the_sound(game)
         game.remember_empty_places()
         game.start_contest("Vinnare")
         recording = Recording(os.path.join(self.work, "finale.raw"))
