@@ -26,7 +26,7 @@ import threading
 import tty
 
 from accessibility import stop_group, wait_until
-from desktop import start_window_manager
+from desktop import process_state, start_window_manager
 
 LOCK = os.path.join(tempfile.gettempdir(), f"vorlen-screen-reader-{os.getuid()}.lock")
 
@@ -35,6 +35,11 @@ LOCK = os.path.join(tempfile.gettempdir(), f"vorlen-screen-reader-{os.getuid()}.
 # the version. Text over several lines goes on in indented lines.
 SAID = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(?:\{.*\}|[^'{}]*)$", re.DOTALL)
 
+
+# What Orca's log tells of its work: the events it takes up, where it puts the focus, and what it
+# says; the rest is detail.
+WORK = re.compile(r" - (EVENT MANAGER: (Dequeued|Queueing)|ORCA: Setting locusOfFocus|"
+                  r"SPEECH OUTPUT)")
 
 # Orca's log as it asks the accessibility bus for a kind of event.
 LISTENER = re.compile(r"registering listener for: (\S+)")
@@ -197,6 +202,31 @@ class ScreenReader:
         if self._entry is not None:
             self._said.append(self._text(self._entry))
             self._entry = None
+
+    def log_size(self):
+        """Where Orca's log ends now, for report_from."""
+        try:
+            return os.path.getsize(self.log)
+        except FileNotFoundError:
+            return 0
+
+    def report_from(self, start, lines=60):
+        """What Orca did from `start` in its log on (a log_size), for a failed wait: whether it
+        still runs, the last events it queued and took up and what it said, and where the whole
+        of that part of its log is kept."""
+        with open(self.log, "rb") as log:
+            log.seek(start)
+            part = log.read()
+        kept = tempfile.mkdtemp(prefix="vorlen-failed-orca-")
+        with open(os.path.join(kept, "orca-debug.out"), "wb") as out:
+            out.write(part)
+        work = [line for line in part.decode("utf-8", errors="replace").splitlines()
+                if WORK.search(line)]
+        states = ", ".join(f"{name} {process_state(process.pid)}" for name, process in
+                           self.processes if process.poll() is None)
+        return (f"Orca's log from then on in {kept}; running: {states}; its last "
+                f"{min(lines, len(work))} of {len(work)} steps:\n" +
+                "\n".join(line[:200] for line in work[-lines:]))
 
     def wait_to_hear(self, pattern, after, what, timeout=60):
         """The utterances from index `after` on, once one of them matches `pattern` (a compiled

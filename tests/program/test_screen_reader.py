@@ -86,6 +86,7 @@ class ScreenReaderTest(unittest.TestCase):
         what was said from the player's act on (or from utterance `mark` on)."""
         if mark is None:
             mark = len(self.reader.utterances())
+        logged = self.reader.log_size()
         if isinstance(keys, str):
             self.desktop.type_text(keys)
             keys = ["Return"]
@@ -94,9 +95,9 @@ class ScreenReaderTest(unittest.TestCase):
         try:
             said = self.reader.wait_to_hear(re.compile(expected), mark,
                                             f"{expected!r} to be heard at: {moment}", timeout)
-        except AssertionError:
+        except AssertionError as failed:
             self.heard.append((moment + ", the moment that failed", self.reader.utterances()[mark:]))
-            raise
+            raise AssertionError(f"{failed}\n{self.reader.report_from(logged)}") from None
         self.heard.append((moment, said))
         return said
 
