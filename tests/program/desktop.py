@@ -305,6 +305,31 @@ class Desktop:
                 if time.monotonic() > deadline:
                     raise AssertionError(f"the window {window:#x} does not answer")
 
+    def focus_report(self):
+        """Which window has the keyboard focus and which the window manager calls active, by
+        name and program, for a report."""
+        def told(window):
+            if window in (None, X.NONE):
+                return "none"
+            if window == X.PointerRoot:
+                return "the window under the pointer"
+            wid = window.id
+            while window and window.id != self.root.id:
+                pid = self._property(window, "_NET_WM_PID", Xatom.CARDINAL)
+                name = self.name_of(window.id)
+                if name or pid:
+                    return f"{wid:#x} {name!r} of process {pid[0] if pid else '?'}"
+                try:
+                    window = window.query_tree().parent
+                except xerror.XError:
+                    break
+            return f"{wid:#x}"
+        active = self._property(self.root, self.x.intern_atom("_NET_ACTIVE_WINDOW"),
+                                Xatom.WINDOW)
+        active = self.x.create_resource_object("window", active[0]) if active else None
+        return (f"the keyboard focus: {told(self.x.get_input_focus().focus)}; active: "
+                f"{told(active)}")
+
     def focus(self, window):
         """Gives the window the keyboard focus and waits until its program has taken it: a key
         that comes before reaches a window the program does not count as active yet, where its

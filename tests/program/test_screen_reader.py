@@ -64,7 +64,11 @@ class ScreenReaderTest(unittest.TestCase):
         # Nothing started here outlives a setUp that fails: tearDown would not run.
         try:
             self.reader = ScreenReader(self.desktop, self.bus)
-            self.game = Game(BINARY, SHOTS, desktop=self.desktop, env=self.bus.env)
+            # Qt's bridge says on the console when it could not learn what the screen reader
+            # listens to (it then tells it nothing), for a report.
+            self.game = Game(BINARY, SHOTS, desktop=self.desktop,
+                             env=dict(self.bus.env,
+                                      QT_LOGGING_RULES="qt.accessibility.atspi.debug=true"))
         except OrcaIsRunning as running:
             self.tearDown()
             self.skipTest(f"{running}; a screen reader starts only once per user")
@@ -97,7 +101,10 @@ class ScreenReaderTest(unittest.TestCase):
                                             f"{expected!r} to be heard at: {moment}", timeout)
         except AssertionError as failed:
             self.heard.append((moment + ", the moment that failed", self.reader.utterances()[mark:]))
-            raise AssertionError(f"{failed}\n{self.reader.report_from(logged)}") from None
+            console = self.game.console_output().splitlines()
+            raise AssertionError(f"{failed}\n{self.desktop.focus_report()}\n"
+                                 f"{self.reader.report_from(logged)}\nthe game's console ends:\n" +
+                                 "\n".join(console[-20:])) from None
         self.heard.append((moment, said))
         return said
 
