@@ -118,17 +118,23 @@ void ArenaProcedures::Counter_Click(int index)
     PlayRounds();
 }
 
-QInputDialog& ArenaProcedures::nameDialog()
+QInputDialog& ArenaProcedures::nameDialog(int player)
 {
-    if (m_nameDialog)
-        return *m_nameDialog;
-    // One dialog asks every name and lives as long as the window. An assistive technology's
-    // bridge (Qt's AT-SPI bridge, whenever a screen reader listens) holds each key a player
-    // types until the screen reader has seen it, then hands a copy to the widget it was typed
-    // into, if that widget still exists; the copy of the Enter that closed a dialog made for
-    // one name, coming after the dialog had gone, was never freed.
-    m_nameDialog = new QInputDialog(&m_window);
-    QInputDialog& dialog = *m_nameDialog;
+    QPointer<QInputDialog>& made = m_nameDialogs[static_cast<std::size_t>(player)];
+    if (made)
+        return *made;
+    // Each player's name is asked in a dialog of their own, which lives as long as the window.
+    // - A screen reader speaks a window, and a field, when the focus comes to one it was not in
+    //   last. One dialog shown again for the next player was to it the same window and field:
+    //   on a busy desktop, where it learned only afterwards that the game window had been
+    //   active in between, it said nothing when the next name was asked for.
+    // - An assistive technology's bridge (Qt's AT-SPI bridge, whenever a screen reader
+    //   listens) holds each key a player types until the screen reader has seen it, then hands
+    //   a copy to the widget it was typed into, if that widget still exists; the copy of the
+    //   Enter that closed a dialog made for one name, coming after the dialog had gone, was
+    //   never freed.
+    made = new QInputDialog(&m_window);
+    QInputDialog& dialog = *made;
     // The game's own font, as in its other windows: the desktop's default would make the dialog
     // look different from one desktop to the next.
     dialog.setFont(gameFont(8.25));
@@ -145,7 +151,7 @@ QInputDialog& ArenaProcedures::nameDialog()
 
 QString ArenaProcedures::askName(int player)
 {
-    QInputDialog& dialog = nameDialog();
+    QInputDialog& dialog = nameDialog(player);
     dialog.setLabelText(QStringLiteral("Vad heter spelare nr ") + QString::number(player));
     // Each name starts from an empty field, whatever reached the field after it last closed.
     dialog.setTextValue(QString());

@@ -62,7 +62,7 @@ public:
 
 private:
     QString askName(int player);
-    QInputDialog& nameDialog();
+    QInputDialog& nameDialog(int player);
     void waitForTuneEnd();
     void parkFocus();
     void holdSilently(std::chrono::milliseconds span);
@@ -75,8 +75,9 @@ private:
     const QFont m_throwFont;    // the throw buttons' font as the window made them
     const Services& m_services; // the program's, which outlives its windows
     Turns m_turns;
-    QString m_lastThrow;                 // what the last throw gave, as a screen reader is told it
-    QPointer<QInputDialog> m_nameDialog; // made when first needed, a child of the window
+    QString m_lastThrow; // what the last throw gave, as a screen reader is told it
+    // Each player's own name dialog, made when first needed, a child of the window.
+    PerPlayer<QPointer<QInputDialog>> m_nameDialogs;
 };
 
 } // namespace vorlen

@@ -190,6 +190,12 @@ private slots:
             QCOMPARE(f.dialogs.seen[i].okText, QStringLiteral("OK"));
             QCOMPARE(f.dialogs.seen[i].cancelText, QStringLiteral("Avbryt"));
         }
+        // Each player is asked in a window of their own: a screen reader tells a window and a
+        // field it was not in last, and on a busy desktop said nothing of the next name when
+        // one dialog was shown again for it.
+        QVERIFY(f.dialogs.seen[0].dialog != f.dialogs.seen[1].dialog);
+        QVERIFY(f.dialogs.seen[1].dialog != f.dialogs.seen[2].dialog);
+        QVERIFY(f.dialogs.seen[0].dialog != f.dialogs.seen[2].dialog);
         QCOMPARE(f.state().PlayerCount, std::int16_t(3));
         QCOMPARE(f.c().Player[1]->caption(), QStringLiteral("Anna kastar"));
         QCOMPARE(f.c().Player[2]->caption(), QStringLiteral(" kastar")); // Cancel: empty name
@@ -580,6 +586,8 @@ private slots:
         QCOMPARE(f.dialogs.seen.back().initialText, QString());
         QCOMPARE(f.state().PlayerNames[1], QStringLiteral("Bo"));
         QVERIFY(field);
+        // The first player's dialog again: contests leave no dialogs behind.
+        QCOMPARE(f.dialogs.seen.back().dialog, f.dialogs.seen.front().dialog);
     }
 
     // A throw button is 89 pixels wide: a name of up to ten letters shows whole with " kastar",

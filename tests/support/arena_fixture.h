@@ -27,6 +27,7 @@ struct NameDialogSeen
     QString initialText;
     QString okText;
     QString cancelText;
+    const QInputDialog* dialog; // which window asked, told apart by address only
 };
 
 // Answers each name dialog as it opens: a name typed and OK, or Cancel (an empty optional).
@@ -51,8 +52,8 @@ private:
         auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible() || m_answers.empty())
             return;
-        NameDialogSeen s{dialog->windowTitle(), dialog->labelText(), dialog->textValue(),
-                         dialog->okButtonText(), dialog->cancelButtonText()};
+        NameDialogSeen s{dialog->windowTitle(),  dialog->labelText(),        dialog->textValue(),
+                         dialog->okButtonText(), dialog->cancelButtonText(), dialog};
         seen.push_back(s);
         const std::optional<QString> answer = m_answers.front();
         m_answers.pop_front();
