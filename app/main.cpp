@@ -8,6 +8,7 @@
 #include "tune/tune_file.h"
 #include "ui/app_icon.h"
 #include "ui/controls.h"
+#include "ui/focus_teller.h"
 
 #include <QApplication>
 #include <QFile>
@@ -53,6 +54,8 @@ int main(int argc, char* argv[])
     vorlen::installFontSubstitutes();
     fonts.applicationMade(vorlen::TitleForm::wordsFont(), vorlen::TitleForm::firstWords());
     vorlen::installQtTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    // A screen reader linked late is told where the focus is.
+    new vorlen::FocusTeller(&app);
 
     // The sound libraries stay out of the title window: the player module is opened once the
     // game window is shown.

@@ -324,11 +324,16 @@ class Desktop:
                 except xerror.XError:
                     break
             return f"{wid:#x}"
-        active = self._property(self.root, self.x.intern_atom("_NET_ACTIVE_WINDOW"),
-                                Xatom.WINDOW)
-        active = self.x.create_resource_object("window", active[0]) if active else None
+        active = self.active_window()
+        active = self.x.create_resource_object("window", active) if active else None
         return (f"the keyboard focus: {told(self.x.get_input_focus().focus)}; active: "
                 f"{told(active)}")
+
+    def active_window(self):
+        """The window the window manager calls active (its frame's client), or None."""
+        active = self._property(self.root, self.x.intern_atom("_NET_ACTIVE_WINDOW"),
+                                Xatom.WINDOW)
+        return active[0] if active and active[0] else None
 
     def focus(self, window):
         """Gives the window the keyboard focus and waits until its program has taken it: a key

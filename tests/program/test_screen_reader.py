@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The game as a player who cannot see plays it: from the keyboard alone, with the desktop's
 screen reader, Orca, and nothing else. What Orca says is read from its own log, moment by moment:
-a contest of one player to its end, then a round of two players.
+a contest of one player to its end, then a round of two players; and the title window heard
+though the game's link to the screen reader came up only after the window was active.
 
 Each throw's result is heard once, right after the throw, whoever throws next; the end of the
 contest is heard with its winner while "Tävlingen klar !" shows. A process of its own: libatspi
@@ -13,9 +14,10 @@ the tune is the same."""
 
 import os
 import re
+import signal
 import unittest
 
-from accessibility import AccessibilityBus
+from accessibility import AccessibilityBus, wait_until
 from desktop import Desktop, Game
 from screen_reader import OrcaIsRunning, ScreenReader
 from test_fault_matrix import short_tune
@@ -64,17 +66,19 @@ class ScreenReaderTest(unittest.TestCase):
         # Nothing started here outlives a setUp that fails: tearDown would not run.
         try:
             self.reader = ScreenReader(self.desktop, self.bus)
-            # Qt's bridge says on the console when it could not learn what the screen reader
-            # listens to (it then tells it nothing), for a report.
-            self.game = Game(BINARY, SHOTS, desktop=self.desktop,
-                             env=dict(self.bus.env,
-                                      QT_LOGGING_RULES="qt.accessibility.atspi.debug=true"))
         except OrcaIsRunning as running:
             self.tearDown()
             self.skipTest(f"{running}; a screen reader starts only once per user")
         except BaseException:
             self.tearDown()
             raise
+
+    def start_game(self):
+        # Qt's bridge says on the console when it could not learn what the screen reader
+        # listens to (it then tells it nothing), for a report.
+        self.game = Game(BINARY, SHOTS, desktop=self.desktop,
+                         env=dict(self.bus.env,
+                                  QT_LOGGING_RULES="qt.accessibility.atspi.debug=true"))
 
     def tearDown(self):
         if self.reader:
@@ -111,7 +115,27 @@ class ScreenReaderTest(unittest.TestCase):
     def throws_heard(self, said):
         return [THROW.search(s).groups() for s in said if THROW.search(s)]
 
+    def test_a_game_linked_late_is_heard_where_its_focus_is(self):
+        """On a busy desktop the title window may be active before the game's link to the
+        screen reader is up, and the bridge never tells an activation that came before it; the
+        screen reader hears where the focus is all the same."""
+        # The game asks the bus's launcher where the accessibility bus is: held, the launcher
+        # answers only once the title window is active and the game has taken the focus.
+        os.kill(self.bus.launcher.pid, signal.SIGSTOP)
+        try:
+            self.start_game()
+            title = self.game.wait_for_window("")
+            wait_until(lambda: self.desktop.active_window() == title,
+                       "the title window to be active", timeout=60,
+                       seen=self.desktop.focus_report)
+            self.desktop.ping(title)
+        finally:
+            os.kill(self.bus.launcher.pid, signal.SIGCONT)
+        self.act("the game linked after its window became active", None,
+                 r"^Till spel " + BUTTON, mark=0)
+
     def test_a_contest_heard_through_the_screen_reader(self):
+        self.start_game()
         try:
             self.play()
         finally:
