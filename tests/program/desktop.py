@@ -486,6 +486,15 @@ class Game:
     def wait_for_window(self, caption):
         return self.desktop.wait_for_window(self.process.pid, caption)
 
+    def wait_for_end(self, timeout=60):
+        """The game's exit status once it has ended, as asked (a quit). Before it ends, a
+        sanitizer build looks for leaks, which on a loaded machine has taken over ten seconds."""
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"the game has not ended {timeout} s later: " +
+                                 process_state(self.process.pid)) from None
+
     def open_game_window(self):
         title = self.wait_for_window("")
         assert self.desktop.geometry(title)[2:] == (480, 433)

@@ -170,7 +170,7 @@ class FinaleRow(sound.Listening, unittest.TestCase):
 
     def quit_and_check_the_end(self):
         self.game.click(EXITER)
-        self.assertEqual(self.game.process.wait(timeout=10), 0)
+        self.assertEqual(self.game.wait_for_end(), 0)
         self.check_nothing_left()
 
     def check_nothing_left(self):
@@ -253,7 +253,7 @@ class QuittingDuringTheFinale(FinaleRow):
         print(f"\nthe tune before the end: RMS {level:.4f}", flush=True)
         asked = time.monotonic()
         end()
-        status = self.game.process.wait(timeout=10)
+        status = self.game.wait_for_end()
         print(f"ended {time.monotonic() - asked:.2f} s after the request", flush=True)
         self.assertIn(status, statuses)
         self.assertLess(self.record(2, "after.raw"), SILENT, "no sound after the end")

@@ -242,7 +242,7 @@ class FinaleSoundTest(Listening, unittest.TestCase):
         self.assertLess(after[-1], SILENT, "silence once the tune has ended")
 
         self.game.click(EXITER)
-        self.assertEqual(self.game.process.wait(timeout=10), 0)
+        self.assertEqual(self.game.wait_for_end(), 0)
 
     def test_quitting_during_the_tune_ends_at_once(self):
         self.game.play_until_the_end()
@@ -250,7 +250,7 @@ class FinaleSoundTest(Listening, unittest.TestCase):
         self.assertTrue(self.game.finale_shown())
         asked = time.monotonic()
         self.game.click(EXITER)
-        self.assertEqual(self.game.process.wait(timeout=10), 0)
+        self.assertEqual(self.game.wait_for_end(), 0)
         print(f"\nended {time.monotonic() - asked:.2f} s after the click", flush=True)
         self.assertLess(self.record(2, "quit.raw"), SILENT, "the sound stops with the program")
 

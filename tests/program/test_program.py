@@ -36,7 +36,7 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(os.path.getsize(tune), 7610)
 
         self.game.click(EXITER)
-        self.assertEqual(self.game.process.wait(timeout=10), 0)
+        self.assertEqual(self.game.wait_for_end(), 0)
 
     def test_one_player_plays_whole_contests(self):
         self.game.open_game_window()
@@ -57,7 +57,7 @@ class ProgramTest(unittest.TestCase):
         self.assertFalse(self.game.beginner_shown())
         self.game.click(PLAYER)
         self.game.click(EXITER)
-        self.assertEqual(self.game.process.wait(timeout=10), 0)
+        self.assertEqual(self.game.wait_for_end(), 0)
 
     def test_the_sound_libraries_wait_for_the_game_window(self):
         kinds = (PLAYER_MODULE, "libfluidsynth.", "libpulse.")
@@ -76,24 +76,24 @@ class ProgramTest(unittest.TestCase):
             time.sleep(0.1)
         self.assertEqual(sound_libraries(), list(kinds), "the game window has them")
         self.game.click(EXITER)
-        self.assertEqual(self.game.process.wait(timeout=10), 0)
+        self.assertEqual(self.game.wait_for_end(), 0)
 
     def test_close_box_of_the_game_window_ends_the_program(self):
         arena = self.game.open_game_window()
         self.desktop.close_window(arena)
-        self.assertEqual(self.game.process.wait(timeout=10), 0)
+        self.assertEqual(self.game.wait_for_end(), 0)
 
     def test_close_box_of_the_title_window_ends_before_the_game(self):
         title = self.game.wait_for_window("")
         self.desktop.close_window(title)
-        self.assertEqual(self.game.process.wait(timeout=10), 0)
+        self.assertEqual(self.game.wait_for_end(), 0)
         self.assertFalse(os.path.exists(os.path.join(self.game.folder, "Congratulation.mid")))
 
     def test_ctrl_q_in_the_title_window_ends_as_its_close_box_does(self):
         title = self.game.wait_for_window("")
         self.desktop.focus(title)
         self.desktop.key("ctrl+q")
-        self.assertEqual(self.game.process.wait(timeout=10), 0)
+        self.assertEqual(self.game.wait_for_end(), 0)
         self.assertFalse(os.path.exists(os.path.join(self.game.folder, "Congratulation.mid")))
 
 
