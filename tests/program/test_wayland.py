@@ -31,14 +31,19 @@ class WaylandTest(unittest.TestCase):
 
     def controls(self, under=None):
         """What is shown of the game (or of one window of it), read afresh, by role and name.
-        A read that meets a window as it goes (the name dialog once it is answered) is read
-        again."""
-        for _ in range(50):
+        A read that meets a window as it goes (the name dialog once it is answered, the title
+        window as the game window comes) is read again: under the sanitizers on a loaded
+        machine, five seconds of that were once not enough."""
+        failed = []
+
+        def read():
             try:
-                return {(n.role, n.name): n for n in walk(under or self.app) if n.showing}
-            except GLib.Error:
-                time.sleep(0.1)
-        raise AssertionError("the accessibility tree could not be read")
+                return [{(n.role, n.name): n for n in walk(under or self.app) if n.showing}]
+            except GLib.Error as error:
+                failed[:] = [error.message]
+                return None
+        return wait_until(read, "the accessibility tree to be read", timeout=60,
+                          seen=lambda: f"the last read failed: {failed[0]}")[0]
 
     def shown(self, role, name):
         return self.controls().get((role, name))
