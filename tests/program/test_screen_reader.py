@@ -120,15 +120,23 @@ class ScreenReaderTest(unittest.TestCase):
         screen reader is up, and the bridge never tells an activation that came before it; the
         screen reader hears where the focus is all the same."""
         # The game asks the bus's launcher where the accessibility bus is: held, the launcher
-        # answers only once the title window is active and the game has taken the focus.
+        # answers only once the title window is active and the game has taken the focus. Where
+        # Qt waits for that answer before it shows a window (Qt 6.8 does), there is no window
+        # while the launcher is held, and nothing comes before the link: the launcher is let go
+        # and the title window heard all the same.
         os.kill(self.bus.launcher.pid, signal.SIGSTOP)
         try:
             self.start_game()
-            title = self.game.wait_for_window("")
-            wait_until(lambda: self.desktop.active_window() == title,
-                       "the title window to be active", timeout=60,
-                       seen=self.desktop.focus_report)
-            self.desktop.ping(title)
+            try:
+                title = self.game.wait_for_window("")
+            except AssertionError:
+                print("\nno window while the launcher is held: the link comes first here")
+            else:
+                wait_until(lambda: self.desktop.active_window() == title,
+                           "the title window to be active", timeout=60,
+                           seen=self.desktop.focus_report)
+                self.desktop.ping(title)
+                print("\nthe title window active before the link")
         finally:
             os.kill(self.bus.launcher.pid, signal.SIGCONT)
         self.act("the game linked after its window became active", None,
