@@ -373,7 +373,7 @@ class Monkey:
         self.may_have_quit(sent)
         self.send(window, sent)
         self.counts[sent.label()] += 1
-        if self.answered(sent):
+        if self.answered(key=sent.kind != "click"):
             return
         try:
             self.check()
@@ -512,10 +512,10 @@ class Monkey:
             xtest.fake_input(desktop.x, X.ButtonRelease, code)
             desktop.x.sync()
 
-    def answered(self, sent):
-        """Waits until the game has taken the input: it answers a ping after it, and has let
-        go the keys that its accessibility bridge held back. True when the game has ended
-        instead (and has been started again)."""
+    def answered(self, key=True):
+        """Waits until the game has taken the input (`key`: whether it was a key): it answers a
+        ping after it, and has let go the keys that its accessibility bridge held back. True
+        when the game has ended instead (and has been started again)."""
         process = self.game.process
         if process.poll() is not None:
             self.ended()
@@ -536,7 +536,7 @@ class Monkey:
         if process.poll() is not None:
             self.ended()
             return True
-        if sent.kind != "click":
+        if key:
             # A key goes on to its window only once the accessibility registry has answered
             # for it, which may be after the pings (keys_let_go). Without this wait a key held
             # back reached the game inputs later, after a click or a focus move the monkey

@@ -92,7 +92,7 @@ class Player:
             if time.monotonic() > deadline:
                 raise Fault(f"timed out waiting for {what}; the game: " +
                             process_state(self.monkey.game.process.pid))
-            self.monkey.answered()
+            self.monkey.answered(key=False)
             self.monkey.check()
             time.sleep(0.05)
 
