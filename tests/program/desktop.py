@@ -150,17 +150,31 @@ def start_window_manager(desktop, env, folder):
         time.sleep(0.1)
 
 
-def stop_helper(process, grace=10):
+def stop_helper(process, grace=10, killed_grace=60):
     """Ends a program a test started to serve it (a display, a sound recorder): asks it to
     end, and makes it end if it still lingers after `grace` seconds. How such a program ends is
     nothing a test checks; beside busy loops on both cores, a display and a recorder were each
-    seen still there 10 s after they were asked."""
+    seen still there 10 s after they were asked.
+
+    A killed program writes nothing more, so what is left in its pipes is not read, and the wait
+    is for its end, not for its pipes. Its end can still take a while: three recorders killed in
+    one minute were each not seen gone 10 s later, in a minute when every row then running took
+    20 to 30 s longer than it does otherwise."""
     process.terminate()
     try:
         process.communicate(timeout=grace)
+        return
     except subprocess.TimeoutExpired:
-        process.kill()
-        process.communicate(timeout=grace)
+        pass
+    process.kill()
+    for pipe in (process.stdin, process.stdout, process.stderr):
+        if pipe:
+            pipe.close()
+    try:
+        process.wait(timeout=killed_grace)
+    except subprocess.TimeoutExpired:
+        raise AssertionError(f"{process.args[0]} (pid {process.pid}) still there {killed_grace} s "
+                             f"after it was killed: {process_state(process.pid)}") from None
 
 
 class Desktop:
