@@ -41,6 +41,9 @@ SAID = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(?:\{.*\}|[^'{}]*)$", re.DOTALL)
 WORK = re.compile(r" - (EVENT MANAGER: (Dequeued|Queueing)|ORCA: Setting locusOfFocus|"
                   r"SPEECH OUTPUT)")
 
+# What the accessibility library tells Orca of a program that has not answered it in time.
+HUNG = "The process appears to be hung"
+
 # Orca's log as it asks the accessibility bus for a kind of event.
 LISTENER = re.compile(r"registering listener for: (\S+)")
 # What a screen reader listens to, at the least, for what these tests play.
@@ -220,11 +223,16 @@ class ScreenReader:
         kept = tempfile.mkdtemp(prefix="vorlen-failed-orca-")
         with open(os.path.join(kept, "orca-debug.out"), "wb") as out:
             out.write(part)
-        work = [line for line in part.decode("utf-8", errors="replace").splitlines()
-                if WORK.search(line)]
+        text = part.decode("utf-8", errors="replace").splitlines()
+        work = [line for line in text if WORK.search(line)]
         states = ", ".join(f"{name} {process_state(process.pid)}" for name, process in
                            self.processes if process.poll() is None)
-        return (f"Orca's log from then on in {kept}; running: {states}; its last "
+        # Where a question of Orca's to the game finds no answer in time, the accessibility
+        # library holds the game as hung for a while, and Orca cannot tell what it meets.
+        hung = [line for line in text if HUNG in line]
+        unanswered = (f"; {len(hung)} of its questions to a program found it hung, the first "
+                      f"at {hung[0].split(' - ')[0]}" if hung else "")
+        return (f"Orca's log from then on in {kept}; running: {states}{unanswered}; its last "
                 f"{min(lines, len(work))} of {len(work)} steps:\n" +
                 "\n".join(line[:200] for line in work[-lines:]))
 
