@@ -34,7 +34,9 @@ BUTTON = r"(push )?button"
 
 # The moments of the game before the first throw: what the player does (keys pressed, or text
 # typed then Return), and what must be heard then. The name dialog is waited for by its title:
-# Orca 48 (Debian 13) says no more of it.
+# Orca 48 (Debian 13) says no more of it. On a loaded machine the game may answer Orca's
+# questions about the new dialog too late for Orca, which then says its field with the question
+# alone ("Vad heter spelare nr 1 text."): the player is told what is asked all the same.
 SOLO_START = [
     ("the title window opens", None, r"^Till spel " + BUTTON),
     # Orca speaks the new window and, where it meets the focus in it in time, the focused button
@@ -43,13 +45,13 @@ SOLO_START = [
     ("Space on \"Till spel\"", ["space"],
      r"^(Starta ny tävling " + BUTTON + r"|SPEL MED TÄRNINGAR frame)"),
     ("Space on \"Starta ny tävling\"", ["space"], r"^1 " + BUTTON),
-    ("Space on \"1\"", ["space"], r"^Vorlen dialog"),
+    ("Space on \"1\"", ["space"], r"^Vorlen dialog|^Vad heter spelare nr 1"),
     ("\"Åsa\" typed, Return", "Åsa", r"^Åsa kastar " + BUTTON),
 ]
 PAIR_START = [
     ("Space on \"Starta ny tävling\"", ["space"], r"^1 " + BUTTON),
     ("Tab", ["Tab"], r"^2 " + BUTTON),
-    ("Space on \"2\"", ["space"], r"^Vorlen dialog"),
+    ("Space on \"2\"", ["space"], r"^Vorlen dialog|^Vad heter spelare nr 1"),
     # The second dialog: Orca 51 (sid) calls it by its title alone, then reads its prompt.
     ("\"Åsa\" typed, Return", "Åsa", r"^Vorlen dialog|^Vad heter spelare nr 2"),
     ("\"Bo\" typed, Return", "Bo", r"^Åsa kastar " + BUTTON),
