@@ -102,6 +102,35 @@ class AccessibilityBus:
         except ProcessLookupError:
             pass
 
+    def listened(self, event):
+        """Returns once the registry lists a listener for `event` ("object:state-changed:focused",
+        say). A program that links to the bus after that learns of it as it links: Qt asks the
+        registry which events are listened to, then follows the news of new listeners, and so
+        misses a listener that comes in between until another one comes."""
+        # The registry keeps them as libatspi wrote them: "Object:StateChanged:focused",
+        # "Object:Announcement:".
+        def plain(name):
+            return name.replace("-", "").lower().rstrip(":")
+        wanted = plain(event)
+        last = []
+
+        def listed():
+            try:
+                reply = self._registry.call_sync(
+                    "org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                    "org.a11y.atspi.Registry", "GetRegisteredEvents", None, None,
+                    Gio.DBusCallFlags.NONE, -1, None)
+            except GLib.Error as error:
+                raise AssertionError(f"the accessibility registry did not answer: "
+                                     f"{error.message}") from None
+            names = [name for _, name in reply.unpack()[0]]
+            last[:] = names
+            return names if any(plain(n) == wanted for n in names) else None
+
+        def listed_names():
+            return ", ".join(last) or "no listener at all"
+        wait_until(listed, f"the registry to list a listener for {event}", seen=listed_names)
+
     def keys_let_go(self, app):
         """Returns once the program of `app` has let go the keys it has read, to its windows.
 

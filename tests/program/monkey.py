@@ -148,6 +148,9 @@ class Monkey:
             self.announcements = AnnouncementWatch()
             # Where the focus went, as a screen reader hears it: for the report of a failure.
             self.focus = FocusWatch()
+            # Listed before the game first links to the bus (see AccessibilityBus.listened).
+            self.bus.listened("object:announcement")
+            self.bus.listened("object:state-changed:focused")
         except BaseException:
             self.desktop.close()
             raise

@@ -27,6 +27,7 @@ class AccessibilityTest(unittest.TestCase):
         # Listening before the game starts: the game sends only the kinds of event that someone
         # listens to, as it learns of them.
         self.announcements = AnnouncementWatch()
+        self.bus.listened("object:announcement")
         self.game = Game(BINARY, SHOTS, desktop=self.desktop, env=self.bus.env)
 
     def tearDown(self):

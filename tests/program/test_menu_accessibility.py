@@ -21,8 +21,13 @@ class MenuAccessibilityTest(unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop()
         self.bus = AccessibilityBus(self.desktop.env)
-        self.game = Game(BINARY, SHOTS, desktop=self.desktop, env=self.bus.env)
+        # Listening before the game starts, and listed: the game sends only the kinds of event
+        # it knows someone listens to, and learns of a listener that comes as it links to the
+        # bus only when another comes after it (once, under the sanitizers beside busy loops,
+        # no menu entry was heard).
         self.watch = FocusWatch()
+        self.bus.listened("object:state-changed:focused")
+        self.game = Game(BINARY, SHOTS, desktop=self.desktop, env=self.bus.env)
 
     def tearDown(self):
         self.watch.close()

@@ -6,7 +6,7 @@ import os
 import time
 import unittest
 
-from desktop import (BEGINNER_BOX, EXITER, HEADING, HEADING_BOX, PLAYER, PLAYER_BOX,
+from desktop import (EXITER, HEADING, HEADING_BOX, PLAYER, PLAYER_BOX,
                      PLAYER_MODULE, Game)
 
 BINARY = os.environ.get("VORLEN_BINARY", "")
