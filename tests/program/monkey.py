@@ -141,6 +141,7 @@ class Monkey:
         self.throws = 0
         self.game = None
         self.wm = None
+        self.bus = None
         self.desktop = Desktop()
         try:
             self.bus = AccessibilityBus(self.desktop.env)
@@ -152,6 +153,11 @@ class Monkey:
             self.bus.listened("object:announcement")
             self.bus.listened("object:state-changed:focused")
         except BaseException:
+            # Nothing started here outlives a start that fails.
+            if self.wm:
+                stop_group(self.wm)
+            if self.bus:
+                self.bus.close()
             self.desktop.close()
             raise
         self.popup_type = self.desktop.x.intern_atom("_NET_WM_WINDOW_TYPE_POPUP_MENU")

@@ -23,17 +23,28 @@ SUMMARY = re.compile(r"(.*) fick (\d+) poäng: ([1-6](?:, [1-6]){5})\. Totalt (\
 class AccessibilityTest(unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop()
-        self.bus = AccessibilityBus(self.desktop.env)
-        # Listening before the game starts: the game sends only the kinds of event that someone
-        # listens to, as it learns of them.
-        self.announcements = AnnouncementWatch()
-        self.bus.listened("object:announcement")
-        self.game = Game(BINARY, SHOTS, desktop=self.desktop, env=self.bus.env)
+        self.bus = self.announcements = self.game = None
+        # Nothing started here outlives a setUp that fails: tearDown would not run.
+        try:
+            self.bus = AccessibilityBus(self.desktop.env)
+            # Listening before the game starts: the game sends only the kinds of event that
+            # someone listens to, as it learns of them.
+            self.announcements = AnnouncementWatch()
+            self.bus.listened("object:announcement")
+            self.game = Game(BINARY, SHOTS, desktop=self.desktop, env=self.bus.env)
+        except BaseException:
+            self.tearDown()
+            raise
 
     def tearDown(self):
-        self.announcements.close()
-        self.game.close(self)
-        self.bus.close()
+        if self.announcements:
+            self.announcements.close()
+        if self.game:
+            self.game.close(self)  # the desktop with it
+        else:
+            self.desktop.close()
+        if self.bus:
+            self.bus.close()
 
     def test_a_screen_reader_follows_a_turn(self):
         app = self.bus.application(self.game.process)

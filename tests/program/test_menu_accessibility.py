@@ -20,19 +20,30 @@ MENU = [("Regler", "F1"), ("Om Vorlen", ""), ("Ljud", ""), ("Avluta programmet",
 class MenuAccessibilityTest(unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop()
-        self.bus = AccessibilityBus(self.desktop.env)
-        # Listening before the game starts, and listed: the game sends only the kinds of event
-        # it knows someone listens to, and learns of a listener that comes as it links to the
-        # bus only when another comes after it (once, under the sanitizers beside busy loops,
-        # no menu entry was heard).
-        self.watch = FocusWatch()
-        self.bus.listened("object:state-changed:focused")
-        self.game = Game(BINARY, SHOTS, desktop=self.desktop, env=self.bus.env)
+        self.bus = self.watch = self.game = None
+        # Nothing started here outlives a setUp that fails: tearDown would not run.
+        try:
+            self.bus = AccessibilityBus(self.desktop.env)
+            # Listening before the game starts, and listed: the game sends only the kinds of
+            # event it knows someone listens to, and learns of a listener that comes as it links
+            # to the bus only when another comes after it (once, under the sanitizers beside
+            # busy loops, no menu entry was heard).
+            self.watch = FocusWatch()
+            self.bus.listened("object:state-changed:focused")
+            self.game = Game(BINARY, SHOTS, desktop=self.desktop, env=self.bus.env)
+        except BaseException:
+            self.tearDown()
+            raise
 
     def tearDown(self):
-        self.watch.close()
-        self.game.close(self)
-        self.bus.close()
+        if self.watch:
+            self.watch.close()
+        if self.game:
+            self.game.close(self)  # the desktop with it
+        else:
+            self.desktop.close()
+        if self.bus:
+            self.bus.close()
 
     def test_the_context_menu_as_a_screen_reader_reads_it(self):
         app = self.bus.application(self.game.process)

@@ -101,7 +101,7 @@ class WaylandTest(unittest.TestCase):
         self.assertFalse(self.shown("label", "Tävlingen klar !"))
 
         self.press("push button", "Avluta programmet")
-        self.assertEqual(self.game.process.wait(timeout=30), 0)
+        self.assertEqual(self.game.wait_for_end(), 0)
 
         # The title window's bar is blank, the others carry their captions, and every window
         # names the game's desktop entry.
