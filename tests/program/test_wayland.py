@@ -74,6 +74,7 @@ class WaylandTest(unittest.TestCase):
         throw = wait_until(lambda: self.shown("push button", "Vinnare kastar"),
                            "the throw button").accessible
         finale = find(self.app, role="label", name="Tävlingen klar !")[0].accessible
+        beginner = find(self.app, role="push button", name="Starta ny tävling")[0].accessible
         # The game answers from its event loop: when it last said the finale's line was not
         # showing, the finale had not begun, however late this process hears that it has.
         presses = 0
@@ -92,13 +93,15 @@ class WaylandTest(unittest.TestCase):
             time.sleep(0.05)
         print(f"\nthe contest took {presses} presses of the throw button", flush=True)
 
-        # No sound server here: the result stays silently as long as the tune would play.
-        wait_until(lambda: self.shown("push button", "Starta ny tävling"), "the finale's end",
+        # No sound server here: the result stays silently as long as the tune would play. The
+        # wait reads one state of one object, not the whole tree: a read of the tree ten times
+        # a second kept both cores of a loaded machine busy for the whole finale.
+        wait_until(lambda: is_showing(beginner), "the finale's end",
                    timeout=TUNE_SECONDS * 1.25 + 3 + 8)
         lasted = time.monotonic() - not_before
         print(f"the finale lasted at least {lasted:.1f} s (tune {TUNE_SECONDS:.1f} s)", flush=True)
         self.assertGreater(lasted, TUNE_SECONDS - 0.5)
-        self.assertFalse(self.shown("label", "Tävlingen klar !"))
+        self.assertFalse(is_showing(finale))
 
         self.press("push button", "Avluta programmet")
         self.assertEqual(self.game.wait_for_end(), 0)
