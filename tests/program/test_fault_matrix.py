@@ -327,12 +327,18 @@ class DifferentTuneFile(FinaleRow):
     def test_it_plays_for_its_own_length(self):
         seconds = 6.0
         other = short_tune(seconds)
+        # Heard from before the contest to after the finale: a loaded machine may see the
+        # finale begin seconds late, and a recording begun then missed the whole short tune.
+        recorded = self.start_recording("whole-run.raw")
         seen = self.reach_finale(tune=other, heard=True)
-        level = self.hear_the_tune("finale")
-        print(f"\nthe player's own tune: RMS {level:.4f}", flush=True)
         held, _ = self.wait_for_the_end_of(seen, limit=seconds * 1.25 + 3 + 8)
-        print(f"\na {seconds:.0f} s tune of the player's own: the finale lasted {held:.1f} s",
-              flush=True)
+        levels = recorded()
+        heard = [level for level in levels if level > sound.HEARD]
+        print(f"\na {seconds:.0f} s tune of the player's own: the finale was seen {held:.1f} s; "
+              f"heard in {len(heard)} of the {len(levels)} s recorded, RMS up to "
+              f"{max(levels, default=0):.4f}", flush=True)
+        self.assertTrue(heard, "the tune is not heard: RMS of each second " +
+                        ", ".join(f"{level:.4f}" for level in levels))
         self.assertLess(held, TUNE_SECONDS, "the finale follows the file that is there")
         with open(self.game.tune_file(), "rb") as f:
             self.assertEqual(f.read(), other, "the tune file is never overwritten")

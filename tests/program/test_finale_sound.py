@@ -169,6 +169,31 @@ class Listening:
             stop_helper(recorder)
         return path, got
 
+    def start_recording(self, name):
+        """Starts recording what the sink plays, to a file of the game's folder, and goes on.
+        Returns a function that ends the recording once the sink has played a second more, and
+        gives the RMS of each whole second recorded. For a tune shorter than the time a loaded
+        machine may take to see that the finale has begun: it is recorded from before."""
+        path = os.path.join(self.game.folder, name)
+        with open(path, "wb") as raw:
+            # A short latency: the sound comes in as it is played, not in blocks of seconds.
+            recorder = subprocess.Popen(["parec", "-d", "nul.monitor", "--raw", "--format=s16le",
+                                         "--rate=44100", "--channels=2", "--latency-msec=100"],
+                                        stdout=raw)
+        self.addCleanup(stop_helper, recorder)
+
+        def stop(timeout=30):
+            goal = os.path.getsize(path) + SECOND
+            deadline = time.monotonic() + timeout
+            while os.path.getsize(path) < goal:
+                self.assertIsNone(recorder.poll(), "the recorder ended by itself")
+                self.assertLess(time.monotonic(), deadline,
+                                f"the sound server gave less than a second of sound in {timeout} s")
+                time.sleep(0.1)
+            stop_helper(recorder)
+            return levels_of(path)
+        return stop
+
     def hear_the_tune(self, name, seconds=10):
         """The level of the first second of the sink's sound in which the tune is heard, within
         `seconds` of it: on a loaded machine the synthesizer takes a moment to start sounding
