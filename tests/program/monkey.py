@@ -125,9 +125,12 @@ class Contest:
 
 
 class Monkey:
-    def __init__(self, binary, seed, say=print, sound_server=None, pace=0):
+    def __init__(self, binary, seed, say=print, pace=0, tune=None):
         self.binary = binary
         self.seed = seed
+        # A tune file of the player's own (bytes) put beside the game at each start: the game
+        # plays it at the finale, for its length; None leaves the game its own tune.
+        self.tune = tune
         # The least time from one input to the next, in seconds: a player's hands, which press
         # a few keys a second however fast the game answers. 0 sends each input as soon as the
         # game has taken the last.
@@ -140,6 +143,8 @@ class Monkey:
         self.quit_by = collections.Counter()  # the inputs that quit, by kind
         self.throws = 0
         self.game = None
+        # When the monkey began: the lines it says give the seconds since.
+        self.began = time.monotonic()
         self.wm = None
         self.bus = None
         self.desktop = Desktop()
@@ -168,6 +173,9 @@ class Monkey:
     def start(self):
         """Starts the game and waits until its title window is up and on the bus."""
         self.game = Game(self.binary, desktop=self.desktop, env=self.bus.env)
+        if self.tune is not None:
+            with open(self.game.tune_file(), "wb") as f:
+                f.write(self.tune)
         self.app = self.bus.application(self.game.process)
         # The title window is the game's first: found as the one window it shows, whatever
         # name a window manager reads on its blank bar.
@@ -666,7 +674,8 @@ class Monkey:
             if contest.finale is not None:
                 # The finale is over: the next contest starts afresh.
                 self.finales += 1
-                self.say(f"finale {self.finales} over after input {len(self.inputs)}")
+                self.say(f"finale {self.finales} over after input {len(self.inputs)} "
+                         f"({self.seconds()})")
                 self.contest = Contest()
             return
         ranked = []
@@ -699,8 +708,8 @@ class Monkey:
         contest.seats = collections.Counter(n for n, _ in ranked)
         if finale_shown:
             contest.finale = ranked
-            self.say(f"finale {self.finales + 1} shows after input {len(self.inputs)}: "
-                     f"{ranked[0][1]} points")
+            self.say(f"finale {self.finales + 1} shows after input {len(self.inputs)} "
+                     f"({self.seconds()}): {ranked[0][1]} points")
 
     # ---- a run --------------------------------------------------------------------------
 
@@ -724,6 +733,9 @@ class Monkey:
                 self.say(f"{len(self.inputs)} inputs, {self.throws} throws told, "
                          f"{self.finales} finales, {self.quits} quits, "
                          f"{time.monotonic() - started:.0f} s")
+
+    def seconds(self):
+        return f"{time.monotonic() - self.began:.0f} s in"
 
     def report(self, last=30):
         """The seed and the last inputs, for a failure."""

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The real game played by a careless player for a minute: seeded random keys, clicks and odd
-names, with the rules checked from outside after every input (see monkey.py).
+"""The real game played by a careless player for half a minute: seeded random keys, clicks and
+odd names, with the rules checked from outside after every input (see monkey.py).
 
 The seed is fixed, so that the row sends the same inputs each time; VORLEN_MONKEY_SEED sets
 another. A failure prints the seed and the last inputs."""
@@ -11,6 +11,7 @@ import time
 import unittest
 
 from monkey import Monkey
+from test_fault_matrix import short_tune
 
 BINARY = os.environ.get("VORLEN_BINARY", "")
 SEED = int(os.environ.get("VORLEN_MONKEY_SEED", "1952"))
@@ -22,12 +23,17 @@ INPUTS = int(os.environ.get("VORLEN_MONKEY_INPUTS", "300"))
 PACE = float(os.environ.get("VORLEN_MONKEY_PACE", "0.05"))
 # The time a run may take to reach its finale, on a loaded machine and in the sanitizer build.
 SECONDS = float(os.environ.get("VORLEN_MONKEY_SECONDS", "400"))
+# The finale plays a six-second tune of the player's own, as the game plays a tune file it
+# finds: its rules hold for as long as it lasts, and the row need not wait out the game's 27
+# seconds (the finale sound rows and `make soak` play the game's own tune).
+TUNE_SECONDS = 6
 
 
 class MonkeyTest(unittest.TestCase):
     def test_careless_play_keeps_the_rules(self):
         started = time.monotonic()
-        monkey = Monkey(BINARY, SEED, pace=PACE, say=lambda line: print(line, file=sys.stderr, flush=True))
+        monkey = Monkey(BINARY, SEED, pace=PACE, tune=short_tune(TUNE_SECONDS),
+                        say=lambda line: print(line, file=sys.stderr, flush=True))
         try:
             monkey.run(min_inputs=INPUTS, min_finales=1, seconds=SECONDS)
         except BaseException:
