@@ -21,6 +21,7 @@ APP_ID = "se.vorlen.Vorlen"
 
 class WaylandTest(unittest.TestCase):
     def setUp(self):
+        self.began = time.monotonic()
         self.desktop = WaylandDesktop()
         # The game's requests to the compositor are written to its console.
         self.game = Game(BINARY, SHOTS, desktop=self.desktop, env={"WAYLAND_DEBUG": "client"})
@@ -57,6 +58,8 @@ class WaylandTest(unittest.TestCase):
         wait_until(lambda: self.shown("frame", "Vorlen"), "the title window")
         self.press("push button", "Till spel")
         wait_until(lambda: self.shown("frame", GAME_CAPTION.strip()), "the game window")
+        print(f"\nthe game window {time.monotonic() - self.began:.1f} s after the start",
+              flush=True)
 
         self.press("push button", "Starta ny tävling")
         self.press("push button", "1")
@@ -78,7 +81,8 @@ class WaylandTest(unittest.TestCase):
         # The game answers from its event loop: when it last said the finale's line was not
         # showing, the finale had not begun, however late this process hears that it has.
         presses = 0
-        deadline = time.monotonic() + 300
+        began = time.monotonic()
+        deadline = began + 300
         not_before = time.monotonic()
         while True:
             asked = time.monotonic()
@@ -91,7 +95,8 @@ class WaylandTest(unittest.TestCase):
                 press(throw)
                 presses += 1
             time.sleep(0.05)
-        print(f"\nthe contest took {presses} presses of the throw button", flush=True)
+        print(f"the contest took {presses} presses of the throw button, "
+              f"{not_before - began:.1f} s", flush=True)
 
         # No sound server here: the result stays silently as long as the tune would play. The
         # wait reads one state of one object, not the whole tree: a read of the tree ten times
