@@ -7,10 +7,6 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 # The suite mostly waits (a finale lasts as long as its tune): this many tests run at once.
 TEST_JOBS  ?= 12
-# The sanitizer pass has fifteen rows that hold a finale for the tune's 27 seconds: all of them
-# start at once, where twelve left the last three to begin when the first ended, and the pass
-# then waited half a minute on three rows with both cores idle.
-ASAN_TEST_JOBS ?= 16
 # Every build goes through the compiler cache when there is one.
 CCACHE     := $(shell command -v ccache 2>/dev/null)
 # A fresh clone in another folder hits the cache too: paths below the project are hashed
@@ -60,7 +56,7 @@ test-asan: build-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
-	    $(CURDIR)/tests/support/ctest-run --output-on-failure -j $(ASAN_TEST_JOBS) \
+	    $(CURDIR)/tests/support/ctest-run --output-on-failure -j $(TEST_JOBS) \
 	        --label-exclude 'no_game_code|plain_pass_only'
 
 fuzz: deps
@@ -69,8 +65,7 @@ fuzz: deps
 # The fuzzer, both suites and the package (deb-check), the fuzzer and the package built while
 # the suites wait; ends with the time of each phase (scripts/test-all).
 test:
-	@BUILD=$(BUILD) ASAN_BUILD=$(ASAN_BUILD) JOBS=$(JOBS) TEST_JOBS=$(TEST_JOBS) \
-	    ASAN_TEST_JOBS=$(ASAN_TEST_JOBS) scripts/test-all
+	@BUILD=$(BUILD) ASAN_BUILD=$(ASAN_BUILD) JOBS=$(JOBS) TEST_JOBS=$(TEST_JOBS) scripts/test-all
 
 # The Debian package, dist/vorlen_<version>_<arch>.deb, built from the tracked files in a fresh
 # folder and checked by lintian: no error, no warning.
