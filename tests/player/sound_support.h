@@ -80,8 +80,10 @@ inline double soundLevel(int ms)
                    {QStringLiteral("--device=nul.monitor"), QStringLiteral("--raw"),
                     QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
                     QStringLiteral("--rate=8000"), QStringLiteral("--latency-msec=20")});
-    if (!recorder.waitForStarted(5000))
+    if (!recorder.waitForStarted(5000)) {
+        qWarning("the recorder did not start: %s", qPrintable(recorder.errorString()));
         return -1.0;
+    }
     const qsizetype wanted = qsizetype(8000) * ms / 1000 * 2;
     QByteArray data;
     QElapsedTimer waited;
@@ -92,8 +94,14 @@ inline double soundLevel(int ms)
     }
     recorder.terminate();
     recorder.waitForFinished(5000);
-    if (data.size() < wanted)
+    if (data.size() < wanted) {
+        // What the failure of a test that waits for sound reports: the sink stood still, or
+        // the recorder was not let run.
+        qWarning("the sound server gave %lld of %lld bytes of sound in %lld ms",
+                 static_cast<long long>(data.size()), static_cast<long long>(wanted),
+                 static_cast<long long>(waited.elapsed()));
         return -1.0;
+    }
     data.truncate(wanted);
     const qsizetype samples = data.size() / 2;
     double sum = 0.0;
