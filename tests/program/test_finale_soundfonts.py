@@ -114,6 +114,13 @@ class Recording:
             data = raw.read()
         return array.array("h", data[:len(data) // 4 * 4])
 
+    def longest_wait(self, since):
+        """The longest time from `since` on that no sound came to the recorder, and when it
+        began, in seconds from `since`: a sound server or a recorder held up shows here."""
+        moments = [since] + [moment for _, moment in self.blocks if moment > since]
+        waits = [(b - a, a - since) for a, b in zip(moments, moments[1:])]
+        return max(waits, default=(0.0, 0.0))
+
     def moment_of(self, frame):
         """When the frame reached the recorder: the moment its block arrived, less the frames
         that came after it in that block."""
@@ -248,9 +255,12 @@ class SoundFontRow(unittest.TestCase):
         self.assertIsNotNone(note, "the tune is heard")
         late = recording.moment_of(note) - not_yet - rest
         found = gaps(recorded, rendered)
+        waited, at = recording.longest_wait(not_yet)
         print(f"{os.path.basename(self.plays)}: the first note {1000 * late:.0f} ms after the "
               f"finale was drawn at the latest, beyond the tune's rest of {rest:.2f} s; "
-              f"gaps where FluidSynth's render has sound: {found or 'none'}", flush=True)
+              f"gaps where FluidSynth's render has sound: {found or 'none'}; the recorder's "
+              f"longest wait for sound: {1000 * waited:.0f} ms, {at:.1f} s after the finale",
+              flush=True)
         self.assertLess(late, FIRST_NOTE_LIMIT)
         self.assertEqual([g for g in found if g[1] > LONGEST_GAP], [], "heard whole")
 
