@@ -14,11 +14,14 @@ import re
 import signal
 import subprocess
 import time
+import unittest
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, Gio, GLib  # noqa: E402
+
+from desktop import Desktop, Game  # noqa: E402
 
 
 PRIVATE_BUS_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "private-bus.conf")
@@ -362,3 +365,39 @@ class AnnouncementWatch:
 
     def close(self):
         self._listener.deregister("object:announcement")
+
+
+class GameOnTheBus(unittest.TestCase):
+    """A test case whose game runs on a display of its own with the accessibility bus, and a
+    watch (`watch_type`) that listens for `event` from before the game links to the bus, and is
+    listed by the registry by then: the game sends only the kinds of event it knows someone
+    listens to, and learns of a listener that comes as it links only when another comes after
+    it (once, under the sanitizers beside busy loops, no menu entry was heard)."""
+
+    binary = os.environ.get("VORLEN_BINARY", "")
+    shots = os.environ.get("VORLEN_SHOTS", "")
+    watch_type = None
+    event = None
+
+    def setUp(self):
+        self.desktop = Desktop()
+        self.bus = self.watch = self.game = None
+        # Nothing started here outlives a setUp that fails: tearDown would not run.
+        try:
+            self.bus = AccessibilityBus(self.desktop.env)
+            self.watch = self.watch_type()
+            self.bus.listened(self.event)
+            self.game = Game(self.binary, self.shots, desktop=self.desktop, env=self.bus.env)
+        except BaseException:
+            self.tearDown()
+            raise
+
+    def tearDown(self):
+        if self.watch:
+            self.watch.close()
+        if self.game:
+            self.game.close(self)  # the desktop with it
+        else:
+            self.desktop.close()
+        if self.bus:
+            self.bus.close()

@@ -2,16 +2,12 @@
 """The real program as a screen reader meets it: its accessibility tree read over the desktop's
 accessibility bus, under its own Xvfb, from the title window through a throw."""
 
-import os
 import re
 import unittest
 
-from accessibility import (AccessibilityBus, AnnouncementWatch, find, shown_controls, wait_until,
+from accessibility import (AnnouncementWatch, GameOnTheBus, find, shown_controls, wait_until,
                            walk)
-from desktop import PLAYER, Desktop, Game
-
-BINARY = os.environ.get("VORLEN_BINARY", "")
-SHOTS = os.environ.get("VORLEN_SHOTS", "")
+from desktop import PLAYER
 
 FACES = {"etta": 1, "tvåa": 2, "trea": 3, "fyra": 4, "femma": 5, "sexa": 6}
 ONES = {1: 10, 2: 50, 3: 200, 4: 500, 5: 2000, 6: 3000}
@@ -20,31 +16,9 @@ DIE = re.compile(r"Tärning ([1-6]): (" + "|".join(FACES) + ")")
 SUMMARY = re.compile(r"(.*) fick (\d+) poäng: ([1-6](?:, [1-6]){5})\. Totalt (\d+)\.")
 
 
-class AccessibilityTest(unittest.TestCase):
-    def setUp(self):
-        self.desktop = Desktop()
-        self.bus = self.announcements = self.game = None
-        # Nothing started here outlives a setUp that fails: tearDown would not run.
-        try:
-            self.bus = AccessibilityBus(self.desktop.env)
-            # Listening before the game starts: the game sends only the kinds of event that
-            # someone listens to, as it learns of them.
-            self.announcements = AnnouncementWatch()
-            self.bus.listened("object:announcement")
-            self.game = Game(BINARY, SHOTS, desktop=self.desktop, env=self.bus.env)
-        except BaseException:
-            self.tearDown()
-            raise
-
-    def tearDown(self):
-        if self.announcements:
-            self.announcements.close()
-        if self.game:
-            self.game.close(self)  # the desktop with it
-        else:
-            self.desktop.close()
-        if self.bus:
-            self.bus.close()
+class AccessibilityTest(GameOnTheBus):
+    watch_type = AnnouncementWatch
+    event = "object:announcement"
 
     def test_a_screen_reader_follows_a_turn(self):
         app = self.bus.application(self.game.process)
@@ -88,7 +62,7 @@ class AccessibilityTest(unittest.TestCase):
 
         # The result is announced: who threw, each die, the points and the new total. The
         # buttons tell no result: the announcement does, once.
-        heard = self.announcements.wait_for(app, SUMMARY, "the throw's result to be announced")
+        heard = self.watch.wait_for(app, SUMMARY, "the throw's result to be announced")
         self.assertEqual(len(heard), 1, heard)
         said = SUMMARY.fullmatch(heard[0])
         self.assertEqual(find(app, role="push button", name="Bo kastar", showing=True)[0]

@@ -4,46 +4,17 @@ Menu key, walked with the arrow keys, each entry heard with its key as it takes 
 "Regler" taken from it, read as the rules. A process of its own: libatspi keeps to the first
 accessibility bus it meets (see accessibility.py)."""
 
-import os
 import unittest
 
-from accessibility import AccessibilityBus, FocusWatch, find, wait_until
-from desktop import Desktop, Game
-
-BINARY = os.environ.get("VORLEN_BINARY", "")
-SHOTS = os.environ.get("VORLEN_SHOTS", "")
+from accessibility import FocusWatch, GameOnTheBus, find, wait_until
 
 # Entry by entry: the name and the key a screen reader reads.
 MENU = [("Regler", "F1"), ("Om Vorlen", ""), ("Ljud", ""), ("Avluta programmet", "Ctrl+Q")]
 
 
-class MenuAccessibilityTest(unittest.TestCase):
-    def setUp(self):
-        self.desktop = Desktop()
-        self.bus = self.watch = self.game = None
-        # Nothing started here outlives a setUp that fails: tearDown would not run.
-        try:
-            self.bus = AccessibilityBus(self.desktop.env)
-            # Listening before the game starts, and listed: the game sends only the kinds of
-            # event it knows someone listens to, and learns of a listener that comes as it links
-            # to the bus only when another comes after it (once, under the sanitizers beside
-            # busy loops, no menu entry was heard).
-            self.watch = FocusWatch()
-            self.bus.listened("object:state-changed:focused")
-            self.game = Game(BINARY, SHOTS, desktop=self.desktop, env=self.bus.env)
-        except BaseException:
-            self.tearDown()
-            raise
-
-    def tearDown(self):
-        if self.watch:
-            self.watch.close()
-        if self.game:
-            self.game.close(self)  # the desktop with it
-        else:
-            self.desktop.close()
-        if self.bus:
-            self.bus.close()
+class MenuAccessibilityTest(GameOnTheBus):
+    watch_type = FocusWatch
+    event = "object:state-changed:focused"
 
     def test_the_context_menu_as_a_screen_reader_reads_it(self):
         app = self.bus.application(self.game.process)
