@@ -85,10 +85,12 @@ def windows(samples, start_frame):
 
 class Recording:
     """The null sink recorded from now on, each block of sound dated by the clock as it
-    arrives."""
+    arrives. The blocks stay in memory: a reader that wrote each one to a file would wait on
+    the disk whenever the machine writes much (a build beside it), and would date every block
+    that came meanwhile when the disk let it go."""
 
-    def __init__(self, path):
-        self.path = path
+    def __init__(self):
+        self.chunks = []
         self.blocks = []  # (bytes so far, moment that many had arrived)
         self.recorder = subprocess.Popen(
             ["parec", "-d", "nul.monitor", "--raw", "--format=s16le", f"--rate={RATE}",
@@ -98,20 +100,18 @@ class Recording:
 
     def _read(self):
         got = 0
-        with open(self.path, "wb") as raw:
-            while chunk := os.read(self.recorder.stdout.fileno(), 8192):
-                now = time.monotonic()
-                raw.write(chunk)
-                got += len(chunk)
-                self.blocks.append((got, now))
+        while chunk := os.read(self.recorder.stdout.fileno(), 8192):
+            now = time.monotonic()
+            self.chunks.append(chunk)
+            got += len(chunk)
+            self.blocks.append((got, now))
 
     def stop(self):
         self.recorder.terminate()
         self.recorder.wait(timeout=10)
         self.thread.join(timeout=10)
         self.recorder.stdout.close()
-        with open(self.path, "rb") as raw:
-            data = raw.read()
+        data = b"".join(self.chunks)
         return array.array("h", data[:len(data) // 4 * 4])
 
     def longest_wait(self, since):
@@ -129,6 +129,23 @@ class Recording:
             if got >= at:
                 return moment - (got - at) / 4 / RATE
         return None
+
+
+def machine_held_up():
+    """What held the whole machine up so far, in seconds: the processor time the host took
+    from this machine, and the time every task that could run waited on the disk, or on
+    memory (the kernel's pressure figures, where it keeps them). A failure then tells a
+    machine that stood still from a game that fell behind."""
+    with open("/proc/stat") as stat:
+        held = {"taken by the host": int(stat.readline().split()[8]) / os.sysconf("SC_CLK_TCK")}
+    for kind, what in (("io", "waiting on the disk"), ("memory", "waiting on memory")):
+        try:
+            with open(f"/proc/pressure/{kind}") as pressure:
+                full = next(line for line in pressure if line.startswith("full"))
+        except (OSError, StopIteration):
+            continue
+        held[what] = int(full.rsplit("total=", 1)[1]) / 1e6
+    return held
 
 
 def render(font, tune, folder):
@@ -226,7 +243,8 @@ class SoundFontRow(unittest.TestCase):
         wait_for_the_sound(game)
         game.remember_empty_places()
         game.start_contest("Vinnare")
-        recording = Recording(os.path.join(self.work, "finale.raw"))
+        machine_before = machine_held_up()
+        recording = Recording()
         # Throws until the finale is seen, looking at the screen after each: the finale was
         # drawn after the start of the last look that did not find it.
         not_yet = time.monotonic()
@@ -243,6 +261,8 @@ class SoundFontRow(unittest.TestCase):
         game.wait_for_beginner()
         time.sleep(1)
         recorded = recording.stop()
+        stood = {what: seconds - machine_before[what]
+                 for what, seconds in machine_held_up().items()}
         print(f"\nthe game's memory: {shown:.0f} MiB with the window shown, "
               f"{memory_mib(game.process.pid, 'VmHWM'):.0f} MiB at the peak, "
               f"{memory_mib(game.process.pid, 'VmRSS'):.0f} MiB after the finale", flush=True)
@@ -259,7 +279,9 @@ class SoundFontRow(unittest.TestCase):
         print(f"{os.path.basename(self.plays)}: the first note {1000 * late:.0f} ms after the "
               f"finale was drawn at the latest, beyond the tune's rest of {rest:.2f} s; "
               f"gaps where FluidSynth's render has sound: {found or 'none'}; the recorder's "
-              f"longest wait for sound: {1000 * waited:.0f} ms, {at:.1f} s after the finale",
+              f"longest wait for sound: {1000 * waited:.0f} ms, {at:.1f} s after the finale; "
+              "the machine meanwhile: "
+              + ", ".join(f"{seconds:.2f} s {what}" for what, seconds in stood.items()),
               flush=True)
         self.assertLess(late, FIRST_NOTE_LIMIT)
         self.assertEqual([g for g in found if g[1] > LONGEST_GAP], [], "heard whole")
